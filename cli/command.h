@@ -1,0 +1,42 @@
+#pragma once
+// The command-line tool's commands. Each cmd_*.cpp file registers one command
+// at static initialisation; main() parses the global options and dispatches.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace cli {
+
+/// What every command receives besides its own arguments.
+struct GlobalOptions {
+    std::optional<QString> configFile;  ///< --config FILE, when given
+};
+
+/// Runs one command. args[0] is the command's name, the rest its own
+/// arguments (global options already removed). Returns the exit code:
+/// 0 success, 1 a failure of the work, 2 a usage error.
+using CommandFn = int (*)(const GlobalOptions&, const QStringList& args);
+
+struct Command {
+    const char* name;
+    const char* synopsis;  ///< one usage line, without the program name
+    CommandFn run;
+    bool needsGui;  ///< draws, so needs a QGuiApplication
+};
+
+/// Adds a command to the table; returns true so it can initialise a static.
+bool registerCommand(const Command& command);
+
+/// Exit codes of every command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+/// Prints "vesk-zrt-cli: MESSAGE" on standard error; returns kExitFailed.
+int fail(const QString& message);
+/// Prints the message and the usage line of the command; returns kExitUsage.
+int usageError(const QString& message, const char* commandName);
+
+}  // namespace cli

@@ -1,0 +1,146 @@
+// vesk-zrt-cli: the viewer's work without the window, one file or many.
+#include "command.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace cli {
+namespace {
+
+std::vector<Command>& commandTable()
+{
+    static std::vector<Command> table;
+    return table;
+}
+
+const Command* findCommand(const QString& name)
+{
+    for (const Command& c : commandTable())
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+QString usageText()
+{
+    QString text = QStringLiteral("Usage: vesk-zrt-cli [--config FILE] COMMAND ...\n\nCommands:\n");
+    for (const Command& c : commandTable())
+        text += QStringLiteral("  vesk-zrt-cli [--config FILE] %1\n").arg(QLatin1String(c.synopsis));
+    text += QStringLiteral(
+        "\nOptions:\n"
+        "  --config FILE  INI file with ScrambleKey (default: vesk-zrt.ini beside\n"
+        "                 the program, then vesk-zrt/vesk-zrt.ini in the user's\n"
+        "                 configuration folder)\n"
+        "  -h, --help     this text\n"
+        "  -v, --version  the version\n");
+    return text;
+}
+
+void printErr(const QString& text)
+{
+    QTextStream(stderr) << text;
+}
+
+}  // namespace
+
+bool registerCommand(const Command& command)
+{
+    commandTable().push_back(command);
+    return true;
+}
+
+int fail(const QString& message)
+{
+    printErr(QStringLiteral("vesk-zrt-cli: %1\n").arg(message));
+    return kExitFailed;
+}
+
+int usageError(const QString& message, const char* commandName)
+{
+    QString text = QStringLiteral("vesk-zrt-cli: %1\n").arg(message);
+    if (const Command* c = commandName ? findCommand(QLatin1String(commandName)) : nullptr)
+        text += QStringLiteral("Usage: vesk-zrt-cli [--config FILE] %1\n").arg(QLatin1String(c->synopsis));
+    else
+        text += usageText();
+    printErr(text);
+    return kExitUsage;
+}
+
+namespace {
+
+// First stage: the global options up to the command's name. QCommandLineParser
+// has no subcommands, so everything from the first positional argument on is
+// left for the command's own parser.
+int run(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+
+    GlobalOptions globals;
+    int i = 1;
+    for (; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            QTextStream(stdout) << usageText();
+            return kExitOk;
+        }
+        if (a == QLatin1String("-v") || a == QLatin1String("--version")) {
+            QTextStream(stdout) << "vesk-zrt-cli 1.01\n";
+            return kExitOk;
+        }
+        if (a == QLatin1String("--config")) {
+            if (i + 1 >= args.size())
+                return usageError(QStringLiteral("--config needs a file name"), nullptr);
+            globals.configFile = args[++i];
+            continue;
+        }
+        if (a.startsWith(QLatin1String("--config="))) {
+            globals.configFile = a.mid(9);
+            continue;
+        }
+        if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-"))
+            return usageError(QStringLiteral("unknown option %1").arg(a), nullptr);
+        break;
+    }
+    if (i >= args.size())
+        return usageError(QStringLiteral("no command given"), nullptr);
+    const Command* command = findCommand(args[i]);
+    if (!command)
+        return usageError(QStringLiteral("unknown command %1").arg(args[i]), nullptr);
+    if (globals.configFile && globals.configFile->isEmpty())
+        return usageError(QStringLiteral("--config needs a file name"), nullptr);
+
+    // Commands that draw need fonts and a paint device; the offscreen platform
+    // gives both without a display unless the user asked for another one.
+    std::unique_ptr<QCoreApplication> app;
+    if (command->needsGui) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("vesk-zrt-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.01"));
+    return command->run(globals, args.mid(i));
+}
+
+}  // namespace
+}  // namespace cli
+
+int main(int argc, char** argv)
+{
+    try {
+        return cli::run(argc, argv);
+    } catch (const std::exception& e) {
+        return cli::fail(QString::fromUtf8(e.what()));
+    }
+}
