@@ -1,0 +1,53 @@
+#pragma once
+// The result-data errors and the one table of their texts. Every error of the
+// system is a std::runtime_error whose what() is the user's message in UTF-8;
+// the window's catch point and the command-line tool show it as it stands.
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace resultfile {
+
+/// The texts of the result-data messages; %1 is filled in by the raiser.
+namespace msg {
+inline constexpr char kCannotOpenFile[] = "Cannot open file %1";
+inline constexpr char kTextTooLarge[] = "Text exceeds memo capacity";
+inline constexpr char kNotFloat[] = "'%1' is not a valid floating point value";
+inline constexpr char kNotInteger[] = "'%1' is not a valid integer value";
+// Settings: %1 is the file looked at (or the list of places searched).
+inline constexpr char kConfigMissing[] = "Файл настроек %1 не найден";
+inline constexpr char kKeyMissing[] =
+    "Не задан ключ ScrambleKey: параметр ScrambleKey не найден (искали: %1)";
+inline constexpr char kKeyInvalid[] =
+    "Неверный ключ ScrambleKey в %1: ключ должен состоять ровно из 9 строчных латинских букв (a-z)";
+}  // namespace msg
+
+/// Base of the result-data errors; what() is the message in UTF-8.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+/// The result file could not be opened or read.
+class FileOpenError : public Error {
+    using Error::Error;
+};
+
+/// The decoded text is larger than the text store holds.
+class CapacityError : public Error {
+    using Error::Error;
+};
+
+/// A number field is not a number of its kind.
+class ConversionError : public Error {
+    using Error::Error;
+};
+
+/// The ScrambleKey setting is missing or malformed.
+class ConfigError : public Error {
+    using Error::Error;
+};
+
+}  // namespace resultfile
