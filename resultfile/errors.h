@@ -15,12 +15,14 @@ inline constexpr char kCannotOpenFile[] = "Cannot open file %1";
 inline constexpr char kTextTooLarge[] = "Text exceeds memo capacity";
 inline constexpr char kNotFloat[] = "'%1' is not a valid floating point value";
 inline constexpr char kNotInteger[] = "'%1' is not a valid integer value";
-// Settings: %1 is the file looked at (or the list of places searched).
+// Settings: %1 is the INI file, or the list of places looked at.
 inline constexpr char kConfigMissing[] = "Файл настроек %1 не найден";
-inline constexpr char kKeyMissing[] =
-    "Не задан ключ ScrambleKey: параметр ScrambleKey не найден (искали: %1)";
+inline constexpr char kConfigUnreadable[] = "Файл настроек %1 не удаётся прочитать";
+inline constexpr char kNoConfig[] =
+    "Не задан ключ дешифровки ScrambleKey: файл настроек vesk-zrt.ini не найден (искали: %1)";
+inline constexpr char kKeyMissing[] = "Не задан ключ дешифровки ScrambleKey в файле настроек %1";
 inline constexpr char kKeyInvalid[] =
-    "Неверный ключ ScrambleKey в %1: ключ должен состоять ровно из 9 строчных латинских букв (a-z)";
+    "Неверный ключ дешифровки ScrambleKey в файле настроек %1: нужно ровно 9 строчных латинских букв a-z";
 }  // namespace msg
 
 /// Base of the result-data errors; what() is the message in UTF-8.
@@ -49,5 +51,14 @@ class ConversionError : public Error {
 class ConfigError : public Error {
     using Error::Error;
 };
+
+/// The text the error box shows for a message: "." appended when the message
+/// is not empty and its last character sorts after ".".
+inline QString DisplayMessage(const QString& message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
+}
 
 }  // namespace resultfile

@@ -1,0 +1,59 @@
+// vesk-zrt-cli report RESULT_FILE [-o OUT]: the report as the window builds it.
+#include "command.h"
+
+#include "resultfile/errors.h"
+#include "resultfile/resultfile.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace cli {
+namespace {
+
+constexpr char kCannotCreate[] = "Cannot create file %1";
+constexpr char kWriteError[] = "Stream write error";
+
+int runReport(const GlobalOptions& globals, const QStringList& args)
+{
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("RESULT_FILE"), QStringLiteral("the result file"));
+    const QCommandLineOption out({QStringLiteral("o"), QStringLiteral("output")},
+                                 QStringLiteral("write the report to OUT"), QStringLiteral("OUT"));
+    parser.addOption(out);
+    if (!parser.parse(args))
+        return usageError(parser.errorText(), "report");
+    if (parser.positionalArguments().size() != 1)
+        return usageError(QStringLiteral("report takes one result file"), "report");
+
+    const resultfile::ScrambleKey key =
+        resultfile::LoadScrambleKey(globals.configFile, QCoreApplication::applicationDirPath());
+    const resultfile::OpenOutcome outcome =
+        resultfile::OpenResultFile(parser.positionalArguments().front(), key);
+    if (outcome.error)
+        return fail(resultfile::DisplayMessage(*outcome.error));
+    const QByteArray bytes = resultfile::ReportBytes(outcome.report);
+
+    if (!parser.isSet(out)) {
+        if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=
+                static_cast<size_t>(bytes.size()) ||
+            std::fflush(stdout) != 0)
+            return fail(QString::fromUtf8(kWriteError));
+        return kExitOk;
+    }
+    const QString target = parser.value(out);
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(resultfile::DisplayMessage(QString::fromUtf8(kCannotCreate).arg(target)));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return fail(QString::fromUtf8(kWriteError));
+    return kExitOk;
+}
+
+const bool registered = registerCommand(
+    {"report", "report RESULT_FILE [-o OUT]", &runReport, false});
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,175 @@
+#include "resultfile.h"
+
+#include "errors.h"
+#include "numbers.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+
+namespace resultfile {
+
+namespace {
+
+[[noreturn]] void failOpen(const QString& path)
+{
+    throw FileOpenError(QString::fromUtf8(msg::kCannotOpenFile).arg(path));
+}
+
+QByteArrayView field(QByteArrayView row, qsizetype firstColumn)
+{
+    constexpr qsizetype kWidth = 5;
+    const qsizetype start = firstColumn - 1;
+    if (row.size() <= start)
+        return {};
+    return row.sliced(start, std::min(kWidth, row.size() - start));
+}
+
+}  // namespace
+
+QByteArray LoadResultText(const QString& path)
+{
+    // A folder opens on some systems and reads as nothing: refuse it by name.
+    if (QFileInfo(path).isDir())
+        failOpen(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        failOpen(path);
+    if (file.size() > kMaxTextBytes)
+        throw CapacityError(QString::fromUtf8(msg::kTextTooLarge));
+    // Read one byte past the limit: a pipe or a growing file has no honest size.
+    QByteArray bytes = file.read(kMaxTextBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        failOpen(path);
+    if (bytes.size() > kMaxTextBytes)
+        throw CapacityError(QString::fromUtf8(msg::kTextTooLarge));
+    return bytes;
+}
+
+void Descramble(QByteArray& text, const ScrambleKey& key)
+{
+    const QByteArray& letters = key.letters();
+    // 144 bytes hold the key a whole number of times and vectorise evenly.
+    constexpr qsizetype kBlock = 144;
+    static_assert(kBlock % ScrambleKey::kLength == 0);
+    std::array<char, kBlock> stream{};
+    for (qsizetype i = 0; i < kBlock; ++i)
+        stream[static_cast<size_t>(i)] = letters[i % ScrambleKey::kLength];
+
+    char* data = text.data();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    for (; i + kBlock <= size; i += kBlock)
+        for (qsizetype j = 0; j < kBlock; ++j)
+            data[i + j] = static_cast<char>(data[i + j] ^ stream[static_cast<size_t>(j)]);
+    for (qsizetype j = 0; i < size; ++i, ++j)
+        data[i] = static_cast<char>(data[i] ^ stream[static_cast<size_t>(j)]);
+}
+
+TaskFields SplitTaskRow(QByteArrayView row)
+{
+    return {field(row, 11).toByteArray(), field(row, 16).toByteArray(), field(row, 21).toByteArray()};
+}
+
+QByteArrayView TrimField(QByteArrayView field)
+{
+    qsizetype begin = 0, end = field.size();
+    while (begin < end && static_cast<unsigned char>(field[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(field[end - 1]) <= ' ')
+        --end;
+    return field.sliced(begin, end - begin);
+}
+
+QByteArray PointLabel(const TaskFields& fields)
+{
+    QByteArray label("N+ ");
+    label += TrimField(fields.nplus);
+    label += ", N- ";
+    label += TrimField(fields.nminus);
+    label += ", Nadd ";
+    label += TrimField(fields.nadd);
+    return label;
+}
+
+TaskRead ReadTaskPoints(const DecodedText& text)
+{
+    TaskRead read;
+    read.points.reserve(kTaskCount);
+    try {
+        for (int task = 1; task <= kTaskCount; ++task) {
+            const TaskFields fields = SplitTaskRow(text.line(kFirstTaskLine - 1 + task));
+            TaskPoint point;
+            point.task = task;
+            point.label = PointLabel(fields);
+            point.nplus = ParseDecimal(fields.nplus);
+            read.points.push_back(point);
+            read.points.back().nminus = ParseInteger(fields.nminus);
+        }
+    } catch (const ConversionError& e) {
+        read.error = e.message();
+    }
+    return read;
+}
+
+std::vector<QByteArray> BuildReport(const DecodedText& text)
+{
+    std::vector<QByteArray> report;
+    const qsizetype count = text.lineCount();
+    report.reserve(static_cast<size_t>(std::max<qsizetype>(12, count)));
+    report.push_back(text.line(0).toByteArray());
+    report.emplace_back();
+    report.push_back(text.line(kLineSubjectInfo).toByteArray());
+    report.emplace_back();
+    for (int i = 3; i <= kLineChartTitle; ++i)
+        report.push_back(text.line(i).toByteArray());
+    report.emplace_back();
+    for (qsizetype i = 12; i < count; ++i)
+        report.push_back(text.line(i).toByteArray());
+    return report;
+}
+
+QByteArray ReportBytes(const std::vector<QByteArray>& report)
+{
+    qsizetype size = 0;
+    for (const QByteArray& line : report)
+        size += line.size() + 2;
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (const QByteArray& line : report) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+OpenOutcome OpenResultFile(const QString& path, const ScrambleKey& key)
+{
+    key.letters();  // an unusable key fails before the file is touched
+    QByteArray bytes = LoadResultText(path);
+    Descramble(bytes, key);
+
+    OpenOutcome out;
+    out.text = DecodedText(std::move(bytes));
+    out.resultName = out.text.line(kLineResultName).toByteArray();
+    out.subjectInfo = out.text.line(kLineSubjectInfo).toByteArray();
+    try {
+        out.mean = ParseDecimal(out.text.line(kLineMean));
+        out.sd = ParseDecimal(out.text.line(kLineSd));
+    } catch (const ConversionError& e) {
+        out.error = e.message();
+        return out;
+    }
+    out.report = BuildReport(out.text);
+    out.reached = OpenOutcome::Step::Reported;
+    TaskRead tasks = ReadTaskPoints(out.text);
+    out.points = std::move(tasks.points);
+    out.error = std::move(tasks.error);
+    if (!out.error)
+        out.reached = OpenOutcome::Step::Filled;
+    return out;
+}
+
+}  // namespace resultfile

@@ -1,0 +1,83 @@
+#include "scramblekey.h"
+
+#include "errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace resultfile {
+
+namespace {
+constexpr char kSettingName[] = "ScrambleKey";
+constexpr char kIniName[] = "vesk-zrt.ini";
+}  // namespace
+
+ScrambleKey ScrambleKey::fromText(const QByteArray& letters, const QString& origin)
+{
+    const bool valid = letters.size() == kLength &&
+                       std::all_of(letters.begin(), letters.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (!valid)
+        return failing(QString::fromUtf8(msg::kKeyInvalid).arg(QDir::toNativeSeparators(origin)));
+    ScrambleKey key;
+    key.letters_ = letters;
+    return key;
+}
+
+ScrambleKey ScrambleKey::failing(const QString& message)
+{
+    ScrambleKey key;
+    key.error_ = message;
+    return key;
+}
+
+const QByteArray& ScrambleKey::letters() const
+{
+    if (!isValid())
+        throw ConfigError(error_);
+    return letters_;
+}
+
+QStringList ConfigCandidates(const std::optional<QString>& configFile, const QString& exeDir)
+{
+    if (configFile)
+        return {*configFile};
+    QStringList candidates{QDir(exeDir).filePath(QLatin1String(kIniName))};
+    const QString userDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (!userDir.isEmpty())
+        candidates << QDir(userDir).filePath(QStringLiteral("vesk-zrt/") + QLatin1String(kIniName));
+    return candidates;
+}
+
+ScrambleKey LoadScrambleKey(const std::optional<QString>& configFile, const QString& exeDir)
+{
+    const QStringList candidates = ConfigCandidates(configFile, exeDir);
+    for (const QString& path : candidates) {
+        const QFileInfo info(path);
+        if (!info.exists())
+            continue;
+        const QString shown = QDir::toNativeSeparators(path);
+        if (!info.isFile() || !info.isReadable())
+            return ScrambleKey::failing(QString::fromUtf8(msg::kConfigUnreadable).arg(shown));
+        QSettings settings(path, QSettings::IniFormat);
+        if (settings.status() != QSettings::NoError)
+            return ScrambleKey::failing(QString::fromUtf8(msg::kConfigUnreadable).arg(shown));
+        const QVariant value = settings.value(QLatin1String(kSettingName));
+        if (!value.isValid())
+            return ScrambleKey::failing(QString::fromUtf8(msg::kKeyMissing).arg(shown));
+        // A list (the value held a comma) is as wrong as any other malformed key.
+        const QByteArray letters =
+            value.typeId() == QMetaType::QString ? value.toString().toUtf8() : QByteArray("!");
+        return ScrambleKey::fromText(letters, path);
+    }
+    if (configFile)
+        return ScrambleKey::failing(
+            QString::fromUtf8(msg::kConfigMissing).arg(QDir::toNativeSeparators(*configFile)));
+    QStringList shown;
+    for (const QString& path : candidates)
+        shown << QDir::toNativeSeparators(path);
+    return ScrambleKey::failing(QString::fromUtf8(msg::kNoConfig).arg(shown.join(QStringLiteral("; "))));
+}
+
+}  // namespace resultfile
