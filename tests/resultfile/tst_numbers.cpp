@@ -1,0 +1,153 @@
+#include "resultfile/errors.h"
+#include "resultfile/numbers.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using resultfile::ParseDecimal;
+using resultfile::ParseInteger;
+
+class TestNumbers : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { resultfile::SetRegionalDecimalSeparator('.'); }
+    void decimal_data();
+    void decimal();
+    void decimalFailures_data();
+    void decimalFailures();
+    void regionalSeparator();
+    void integer_data();
+    void integer();
+    void integerFailures_data();
+    void integerFailures();
+};
+
+void TestNumbers::decimal_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("integer") << QByteArray("17") << 17.0;
+    QTest::newRow("blanks both sides") << QByteArray("   15  ") << 15.0;
+    QTest::newRow("full stop") << QByteArray("17.5") << 17.5;
+    QTest::newRow("comma") << QByteArray("2,25") << 2.25;
+    QTest::newRow("plus sign") << QByteArray("+3") << 3.0;
+    QTest::newRow("minus sign") << QByteArray(" -3.5") << -3.5;
+    QTest::newRow("lone separator is 0") << QByteArray(".") << 0.0;
+    QTest::newRow("separator then digits") << QByteArray(",5") << 0.5;
+    QTest::newRow("digits then separator") << QByteArray("5.") << 5.0;
+    QTest::newRow("E without digits") << QByteArray("1E") << 1.0;
+    QTest::newRow("e with sign") << QByteArray("1.5e-2") << 0.015;
+    QTest::newRow("E plus") << QByteArray("2E+3") << 2000.0;
+    QTest::newRow("correct rounding") << QByteArray("0.1") << 0.1;
+    QTest::newRow("many digits") << QByteArray("3.14159265358979323846264338327950288") << 3.141592653589793;
+    QTest::newRow("underflow is zero") << QByteArray("1e-400") << 0.0;
+    QTest::newRow("leading zeros") << QByteArray("0007") << 7.0;
+}
+
+void TestNumbers::decimal()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(double, value);
+    QCOMPARE(ParseDecimal(text), value);
+}
+
+void TestNumbers::decimalFailures_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("blanks only") << QByteArray("   ");
+    QTest::newRow("lone sign") << QByteArray("-");
+    QTest::newRow("tab before") << QByteArray("\t5");
+    QTest::newRow("tab after") << QByteArray("5\t");
+    QTest::newRow("thousands group") << QByteArray("1 000");
+    QTest::newRow("two separators") << QByteArray("1.2.3");
+    QTest::newRow("hex") << QByteArray("0x10");
+    QTest::newRow("letters") << QByteArray("abc");
+    QTest::newRow("E alone") << QByteArray("E5");
+    QTest::newRow("sign after blank") << QByteArray("- 5");
+    QTest::newRow("overflow") << QByteArray("1e400");
+    QTest::newRow("huge exponent") << QByteArray("1e99999999999999999999");
+    QTest::newRow("semicolon separator") << QByteArray("1;5");
+}
+
+void TestNumbers::decimalFailures()
+{
+    QFETCH(QByteArray, text);
+    try {
+        ParseDecimal(text);
+        QFAIL("parsed");
+    } catch (const resultfile::ConversionError& e) {
+        QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid floating point value").arg(QLatin1String(text)));
+    }
+}
+
+void TestNumbers::regionalSeparator()
+{
+    QVERIFY_THROWS_EXCEPTION(resultfile::ConversionError, ParseDecimal("1;5"));
+    resultfile::SetRegionalDecimalSeparator(';');
+    QCOMPARE(ParseDecimal("1;5"), 1.5);
+    QCOMPARE(ParseDecimal("1.5"), 1.5);
+    QCOMPARE(ParseDecimal("1,5"), 1.5);
+}
+
+void TestNumbers::integer_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("value");
+    QTest::newRow("plain") << QByteArray("3") << 3;
+    QTest::newRow("right-aligned field") << QByteArray("    2") << 2;
+    QTest::newRow("signed") << QByteArray("-12") << -12;
+    QTest::newRow("plus") << QByteArray("+12") << 12;
+    QTest::newRow("dollar hex") << QByteArray("$1F") << 31;
+    QTest::newRow("x hex") << QByteArray("xff") << 255;
+    QTest::newRow("X hex") << QByteArray("XA") << 10;
+    QTest::newRow("0x hex") << QByteArray("0x10") << 16;
+    QTest::newRow("0X hex") << QByteArray("0XaB") << 171;
+    QTest::newRow("hex all bits") << QByteArray("$FFFFFFFF") << -1;
+    QTest::newRow("max") << QByteArray("2147483647") << std::numeric_limits<int>::max();
+    QTest::newRow("min") << QByteArray("-2147483648") << std::numeric_limits<int>::min();
+    QTest::newRow("leading zeros") << QByteArray("000000000000042") << 42;
+    QTest::newRow("zero") << QByteArray("0") << 0;
+}
+
+void TestNumbers::integer()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, value);
+    QCOMPARE(ParseInteger(text), value);
+}
+
+void TestNumbers::integerFailures_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("blanks only") << QByteArray("     ");
+    QTest::newRow("trailing blank") << QByteArray("   2 ");
+    QTest::newRow("left-aligned field") << QByteArray("2    ");
+    QTest::newRow("lone sign") << QByteArray("-");
+    QTest::newRow("sign then hex") << QByteArray("-$10");
+    QTest::newRow("dollar alone") << QByteArray("$");
+    QTest::newRow("0x alone") << QByteArray("0x");
+    QTest::newRow("decimal point") << QByteArray("1.0");
+    QTest::newRow("tab before") << QByteArray("\t1");
+    QTest::newRow("too large") << QByteArray("2147483648");
+    QTest::newRow("too small") << QByteArray("-2147483649");
+    QTest::newRow("hex too large") << QByteArray("$100000000");
+    QTest::newRow("bad hex digit") << QByteArray("$1G");
+}
+
+void TestNumbers::integerFailures()
+{
+    QFETCH(QByteArray, text);
+    try {
+        ParseInteger(text);
+        QFAIL("parsed");
+    } catch (const resultfile::ConversionError& e) {
+        QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid integer value").arg(QLatin1String(text)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestNumbers)
+#include "tst_numbers.moc"

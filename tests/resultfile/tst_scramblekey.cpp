@@ -1,0 +1,104 @@
+#include "fixtures.h"
+
+#include "resultfile/errors.h"
+#include "resultfile/scramblekey.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using resultfile::LoadScrambleKey;
+using resultfile::ScrambleKey;
+
+class TestScrambleKey : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void lookupOrder();
+    void explicitConfigMissingHasNoFallback();
+    void badKeys_data();
+    void badKeys();
+    void nothingFound();
+
+private:
+    QString exeDir() const { return dir.filePath(QStringLiteral("bin")); }
+    QString userIni() const { return dir.filePath(QStringLiteral("xdg/vesk-zrt/vesk-zrt.ini")); }
+    QTemporaryDir dir;
+};
+
+void TestScrambleKey::init()
+{
+    QVERIFY(dir.isValid());
+    QDir(dir.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(exeDir()));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("xdg/vesk-zrt"))));
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("xdg")).toLocal8Bit());
+}
+
+void TestScrambleKey::lookupOrder()
+{
+    const QString beside = QDir(exeDir()).filePath(QStringLiteral("vesk-zrt.ini"));
+    const QString given = dir.filePath(QStringLiteral("given.ini"));
+    QVERIFY(fixtures::writeIni(userIni(), "ScrambleKey=useruserk"));
+    QCOMPARE(LoadScrambleKey(std::nullopt, exeDir()).letters(), QByteArray("useruserk"));
+    QVERIFY(fixtures::writeIni(beside, "ScrambleKey=besidekey"));
+    QCOMPARE(LoadScrambleKey(std::nullopt, exeDir()).letters(), QByteArray("besidekey"));
+    QVERIFY(fixtures::writeIni(given, "ScrambleKey=givenkeyx"));
+    QCOMPARE(LoadScrambleKey(given, exeDir()).letters(), QByteArray("givenkeyx"));
+    // The first file that exists is used, even when its key is wrong.
+    QVERIFY(fixtures::writeIni(beside, "Other=1"));
+    QVERIFY(!LoadScrambleKey(std::nullopt, exeDir()).isValid());
+}
+
+void TestScrambleKey::explicitConfigMissingHasNoFallback()
+{
+    QVERIFY(fixtures::writeIni(QDir(exeDir()).filePath(QStringLiteral("vesk-zrt.ini"))));
+    const QString given = dir.filePath(QStringLiteral("nope.ini"));
+    const ScrambleKey key = LoadScrambleKey(given, exeDir());
+    QVERIFY(!key.isValid());
+    QCOMPARE(key.error(), QStringLiteral("Файл настроек %1 не найден").arg(given));
+    QVERIFY_THROWS_EXCEPTION(resultfile::ConfigError, key.letters());
+}
+
+void TestScrambleKey::badKeys_data()
+{
+    QTest::addColumn<QByteArray>("iniLine");
+    QTest::addColumn<QString>("expectedStart");
+    const QString invalid = QStringLiteral("Неверный ключ дешифровки ScrambleKey в файле настроек ");
+    QTest::newRow("missing") << QByteArray("Other=abc") << QStringLiteral("Не задан ключ дешифровки ScrambleKey");
+    QTest::newRow("empty") << QByteArray("ScrambleKey=") << invalid;
+    QTest::newRow("eight letters") << QByteArray("ScrambleKey=abcdefgh") << invalid;
+    QTest::newRow("ten letters") << QByteArray("ScrambleKey=abcdefghij") << invalid;
+    QTest::newRow("uppercase") << QByteArray("ScrambleKey=abcdEfghi") << invalid;
+    QTest::newRow("digit") << QByteArray("ScrambleKey=abcd3fghi") << invalid;
+    QTest::newRow("non-ASCII") << QByteArray("ScrambleKey=abcdéfgh") << invalid;
+    QTest::newRow("list") << QByteArray("ScrambleKey=abcd,fghi") << invalid;
+}
+
+void TestScrambleKey::badKeys()
+{
+    QFETCH(QByteArray, iniLine);
+    QFETCH(QString, expectedStart);
+    const QString ini = dir.filePath(QStringLiteral("k.ini"));
+    QVERIFY(fixtures::writeIni(ini, iniLine));
+    const ScrambleKey key = LoadScrambleKey(ini, exeDir());
+    QVERIFY(!key.isValid());
+    QVERIFY2(key.error().startsWith(expectedStart), qPrintable(key.error()));
+    QVERIFY(key.error().contains(ini));
+    // The value itself is never part of the message.
+    const QByteArray value = iniLine.mid(iniLine.indexOf('=') + 1);
+    if (!value.isEmpty())
+        QVERIFY(!key.error().contains(QString::fromUtf8(value)));
+}
+
+void TestScrambleKey::nothingFound()
+{
+    const ScrambleKey key = LoadScrambleKey(std::nullopt, exeDir());
+    QVERIFY(!key.isValid());
+    QVERIFY(key.error().contains(QDir(exeDir()).filePath(QStringLiteral("vesk-zrt.ini"))));
+    QVERIFY(key.error().contains(userIni()));
+}
+
+QTEST_GUILESS_MAIN(TestScrambleKey)
+#include "tst_scramblekey.moc"
