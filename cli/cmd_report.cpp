@@ -33,7 +33,7 @@ int runReport(const GlobalOptions& globals, const QStringList& args)
     const resultfile::OpenOutcome outcome =
         resultfile::OpenResultFile(parser.positionalArguments().front(), key);
     if (outcome.error)
-        return fail(resultfile::DisplayMessage(*outcome.error));
+        return fail(*outcome.error);
     const QByteArray bytes = resultfile::ReportBytes(outcome.report);
 
     if (!parser.isSet(out)) {
@@ -46,7 +46,7 @@ int runReport(const GlobalOptions& globals, const QStringList& args)
     const QString target = parser.value(out);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(resultfile::DisplayMessage(QString::fromUtf8(kCannotCreate).arg(target)));
+        return fail(QString::fromUtf8(kCannotCreate).arg(target));
     if (file.write(bytes) != bytes.size() || !file.commit())
         return fail(QString::fromUtf8(kWriteError));
     return kExitOk;

@@ -34,7 +34,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
-/// Prints "vesk-zrt-cli: MESSAGE" on standard error; returns kExitFailed.
+/// Prints "vesk-zrt-cli: MESSAGE" on standard error, MESSAGE as the window's
+/// error box shows it ("." rule applied); returns kExitFailed.
 int fail(const QString& message);
 /// Prints the message and the usage line of the command; returns kExitUsage.
 int usageError(const QString& message, const char* commandName);

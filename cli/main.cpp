@@ -1,6 +1,8 @@
 // vesk-zrt-cli: the viewer's work without the window, one file or many.
 #include "command.h"
 
+#include "resultfile/errors.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -58,7 +60,7 @@ bool registerCommand(const Command& command)
 
 int fail(const QString& message)
 {
-    printErr(QStringLiteral("vesk-zrt-cli: %1\n").arg(message));
+    printErr(QStringLiteral("vesk-zrt-cli: %1\n").arg(resultfile::DisplayMessage(message)));
     return kExitFailed;
 }
 
