@@ -21,25 +21,25 @@ int runReport(const GlobalOptions& globals, const QStringList& args)
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("RESULT_FILE"), QStringLiteral("the result file"));
     const QCommandLineOption out({QStringLiteral("o"), QStringLiteral("output")},
-                                 QStringLiteral("write the report to OUT"), QStringLiteral("OUT"));
+        QStringLiteral("write the report to OUT"), QStringLiteral("OUT"));
     parser.addOption(out);
     if (!parser.parse(args))
         return usageError(parser.errorText(), "report");
     if (parser.positionalArguments().size() != 1)
         return usageError(QStringLiteral("report takes one result file"), "report");
 
-    const resultfile::ScrambleKey key =
-        resultfile::LoadScrambleKey(globals.configFile, QCoreApplication::applicationDirPath());
-    const resultfile::OpenOutcome outcome =
-        resultfile::OpenResultFile(parser.positionalArguments().front(), key);
+    const resultfile::ScrambleKey key
+        = resultfile::LoadScrambleKey(globals.configFile, QCoreApplication::applicationDirPath());
+    const resultfile::OpenOutcome outcome
+        = resultfile::OpenResultFile(parser.positionalArguments().front(), key);
     if (outcome.error)
         return fail(*outcome.error);
     const QByteArray bytes = resultfile::ReportBytes(outcome.report);
 
     if (!parser.isSet(out)) {
-        if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) !=
-                static_cast<size_t>(bytes.size()) ||
-            std::fflush(stdout) != 0)
+        if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout)
+                != static_cast<size_t>(bytes.size())
+            || std::fflush(stdout) != 0)
             return fail(QString::fromUtf8(kWriteError));
         return kExitOk;
     }
@@ -52,8 +52,7 @@ int runReport(const GlobalOptions& globals, const QStringList& args)
     return kExitOk;
 }
 
-const bool registered = registerCommand(
-    {"report", "report RESULT_FILE [-o OUT]", &runReport, false});
+const bool registered = registerCommand({"report", "report RESULT_FILE [-o OUT]", &runReport, false});
 
-}  // namespace
-}  // namespace cli
+} // namespace
+} // namespace cli

@@ -11,7 +11,7 @@ namespace cli {
 
 /// What every command receives besides its own arguments.
 struct GlobalOptions {
-    std::optional<QString> configFile;  ///< --config FILE, when given
+    std::optional<QString> configFile; ///< --config FILE, when given
 };
 
 /// Runs one command. args[0] is the command's name, the rest its own
@@ -21,9 +21,9 @@ using CommandFn = int (*)(const GlobalOptions&, const QStringList& args);
 
 struct Command {
     const char* name;
-    const char* synopsis;  ///< one usage line, without the program name
+    const char* synopsis; ///< one usage line, without the program name
     CommandFn run;
-    bool needsGui;  ///< draws, so needs a QGuiApplication
+    bool needsGui; ///< draws, so needs a QGuiApplication
 };
 
 /// Adds a command to the table; returns true so it can initialise a static.
@@ -40,4 +40,4 @@ int fail(const QString& message);
 /// Prints the message and the usage line of the command; returns kExitUsage.
 int usageError(const QString& message, const char* commandName);
 
-}  // namespace cli
+} // namespace cli

@@ -35,13 +35,12 @@ QString usageText()
     QString text = QStringLiteral("Usage: vesk-zrt-cli [--config FILE] COMMAND ...\n\nCommands:\n");
     for (const Command& c : commandTable())
         text += QStringLiteral("  vesk-zrt-cli [--config FILE] %1\n").arg(QLatin1String(c.synopsis));
-    text += QStringLiteral(
-        "\nOptions:\n"
-        "  --config FILE  INI file with ScrambleKey (default: vesk-zrt.ini beside\n"
-        "                 the program, then vesk-zrt/vesk-zrt.ini in the user's\n"
-        "                 configuration folder)\n"
-        "  -h, --help     this text\n"
-        "  -v, --version  the version\n");
+    text += QStringLiteral("\nOptions:\n"
+                           "  --config FILE  INI file with ScrambleKey (default: vesk-zrt.ini beside\n"
+                           "                 the program, then vesk-zrt/vesk-zrt.ini in the user's\n"
+                           "                 configuration folder)\n"
+                           "  -h, --help     this text\n"
+                           "  -v, --version  the version\n");
     return text;
 }
 
@@ -50,7 +49,7 @@ void printErr(const QString& text)
     QTextStream(stderr) << text;
 }
 
-}  // namespace
+} // namespace
 
 bool registerCommand(const Command& command)
 {
@@ -135,8 +134,8 @@ int run(int argc, char** argv)
     return command->run(globals, args.mid(i));
 }
 
-}  // namespace
-}  // namespace cli
+} // namespace
+} // namespace cli
 
 int main(int argc, char** argv)
 {

@@ -25,4 +25,4 @@ std::optional<QByteArray> toCp1251(const QString& text)
     return bytes;
 }
 
-}  // namespace resultfile
+} // namespace resultfile

@@ -15,4 +15,4 @@ QString fromCp1251(QByteArrayView bytes);
 /// Unicode to Windows-1251; nullopt when a character has no Windows-1251 code.
 std::optional<QByteArray> toCp1251(const QString& text);
 
-}  // namespace resultfile
+} // namespace resultfile

@@ -5,7 +5,8 @@
 
 namespace resultfile {
 
-DecodedText::DecodedText(QByteArray bytes) : bytes_(std::move(bytes))
+DecodedText::DecodedText(QByteArray bytes)
+    : bytes_(std::move(bytes))
 {
     const char* const begin = bytes_.constData();
     const char* const end = begin + bytes_.size();
@@ -23,7 +24,7 @@ DecodedText::DecodedText(QByteArray bytes) : bytes_(std::move(bytes))
             p = cr + 1;
         }
     }
-    starts_.push_back(bytes_.size() + 2);  // as if one more CR LF closed the text
+    starts_.push_back(bytes_.size() + 2); // as if one more CR LF closed the text
     const auto pieces = static_cast<qsizetype>(starts_.size()) - 1;
     const bool lastEmpty = starts_[pieces - 1] == bytes_.size();
     lineCount_ = lastEmpty ? pieces - 1 : pieces;
@@ -39,4 +40,4 @@ QByteArrayView DecodedText::line(qsizetype i) const
     return QByteArrayView(bytes_.constData() + start, length);
 }
 
-}  // namespace resultfile
+} // namespace resultfile

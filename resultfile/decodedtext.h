@@ -29,8 +29,8 @@ public:
 
 private:
     QByteArray bytes_;
-    std::vector<qsizetype> starts_;  // start offset of every piece, plus one past the end
+    std::vector<qsizetype> starts_; // start offset of every piece, plus one past the end
     qsizetype lineCount_ = 0;
 };
 
-}  // namespace resultfile
+} // namespace resultfile

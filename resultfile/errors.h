@@ -18,17 +18,19 @@ inline constexpr char kNotInteger[] = "'%1' is not a valid integer value";
 // Settings: %1 is the INI file, or the list of places looked at.
 inline constexpr char kConfigMissing[] = "Файл настроек %1 не найден";
 inline constexpr char kConfigUnreadable[] = "Файл настроек %1 не удаётся прочитать";
-inline constexpr char kNoConfig[] =
-    "Не задан ключ дешифровки ScrambleKey: файл настроек vesk-zrt.ini не найден (искали: %1)";
+inline constexpr char kNoConfig[]
+    = "Не задан ключ дешифровки ScrambleKey: файл настроек vesk-zrt.ini не найден (искали: %1)";
 inline constexpr char kKeyMissing[] = "Не задан ключ дешифровки ScrambleKey в файле настроек %1";
-inline constexpr char kKeyInvalid[] =
-    "Неверный ключ дешифровки ScrambleKey в файле настроек %1: нужно ровно 9 строчных латинских букв a-z";
-}  // namespace msg
+inline constexpr char kKeyInvalid[]
+    = "Неверный ключ дешифровки ScrambleKey в файле настроек %1: нужно ровно 9 строчных латинских букв a-z";
+} // namespace msg
 
 /// Base of the result-data errors; what() is the message in UTF-8.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit Error(const QString& message)
+        : std::runtime_error(message.toStdString())
+    { }
     QString message() const { return QString::fromUtf8(what()); }
 };
 
@@ -61,4 +63,4 @@ inline QString DisplayMessage(const QString& message)
     return message;
 }
 
-}  // namespace resultfile
+} // namespace resultfile

@@ -16,7 +16,10 @@ namespace {
 
 std::atomic<char> regionalSeparator{'.'};
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 int hexValue(char c)
 {
@@ -47,8 +50,8 @@ long long decimalPower(const std::string& mantissa, const std::string& exponent,
     const size_t lead = mantissa.find_first_not_of("0.");
     if (lead == std::string::npos)
         return std::numeric_limits<long long>::min();
-    long long power = lead < point ? static_cast<long long>(point - lead) - 1
-                                   : -static_cast<long long>(lead - point);
+    long long power
+        = lead < point ? static_cast<long long>(point - lead) - 1 : -static_cast<long long>(lead - point);
     long long exp = 0;
     for (char c : exponent)
         exp = std::min(exp * 10 + (c - '0'), 1'000'000'000'000LL);
@@ -60,7 +63,7 @@ bool isSeparator(char c)
     return c == '.' || c == ',' || c == regionalSeparator.load(std::memory_order_relaxed);
 }
 
-}  // namespace
+} // namespace
 
 void SetRegionalDecimalSeparator(char separator)
 {
@@ -167,9 +170,9 @@ int ParseInteger(QByteArrayView text)
     }
     if (p == digits || p != end)
         failInteger(text);
-    if (hex)  // eight hex digits cover the 32 bits, the top one being the sign
+    if (hex) // eight hex digits cover the 32 bits, the top one being the sign
         return static_cast<int>(static_cast<std::uint32_t>(value));
     return negative ? static_cast<int>(-static_cast<std::int64_t>(value)) : static_cast<int>(value);
 }
 
-}  // namespace resultfile
+} // namespace resultfile

@@ -22,4 +22,4 @@ int ParseInteger(QByteArrayView text);
 /// besides '.' and ','. Taken from the locale at start-up.
 void SetRegionalDecimalSeparator(char separator);
 
-}  // namespace resultfile
+} // namespace resultfile

@@ -27,7 +27,7 @@ QByteArrayView field(QByteArrayView row, qsizetype firstColumn)
     return row.sliced(start, std::min(kWidth, row.size() - start));
 }
 
-}  // namespace
+} // namespace
 
 QByteArray LoadResultText(const QString& path)
 {
@@ -147,7 +147,7 @@ QByteArray ReportBytes(const std::vector<QByteArray>& report)
 
 OpenOutcome OpenResultFile(const QString& path, const ScrambleKey& key)
 {
-    key.letters();  // an unusable key fails before the file is touched
+    key.letters(); // an unusable key fails before the file is touched
     QByteArray bytes = LoadResultText(path);
     Descramble(bytes, key);
 
@@ -172,4 +172,4 @@ OpenOutcome OpenResultFile(const QString& path, const ScrambleKey& key)
     return out;
 }
 
-}  // namespace resultfile
+} // namespace resultfile

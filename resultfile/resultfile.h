@@ -69,17 +69,17 @@ QByteArray PointLabel(const TaskFields& fields);
 
 /// One task's values as the chart takes them.
 struct TaskPoint {
-    int task = 0;                  ///< 1 to 5
-    double nplus = 0;              ///< N+
-    std::optional<double> nminus;  ///< N-; missing only when its field failed
-    QByteArray label;              ///< the point label, Windows-1251
+    int task = 0; ///< 1 to 5
+    double nplus = 0; ///< N+
+    std::optional<double> nminus; ///< N-; missing only when its field failed
+    QByteArray label; ///< the point label, Windows-1251
 };
 
 /// The task rows read in task order, N+ before N- within a task; stops at the
 /// first field that is not a number, keeping what was read before it.
 struct TaskRead {
     std::vector<TaskPoint> points;
-    std::optional<QString> error;  ///< the conversion message, when one failed
+    std::optional<QString> error; ///< the conversion message, when one failed
 };
 TaskRead ReadTaskPoints(const DecodedText& text);
 
@@ -94,16 +94,16 @@ QByteArray ReportBytes(const std::vector<QByteArray>& report);
 /// took effect; `error` says why the next one failed.
 struct OpenOutcome {
     enum class Step {
-        Decoded,   ///< text decoded, names taken (mean or SD failed)
-        Reported,  ///< report built too (a task field failed)
-        Filled,    ///< everything, no error
+        Decoded, ///< text decoded, names taken (mean or SD failed)
+        Reported, ///< report built too (a task field failed)
+        Filled, ///< everything, no error
     };
     DecodedText text;
-    QByteArray resultName;   ///< line 2
-    QByteArray subjectInfo;  ///< line 1
+    QByteArray resultName; ///< line 2
+    QByteArray subjectInfo; ///< line 1
     double mean = 0, sd = 0;
     std::vector<QByteArray> report;
-    std::vector<TaskPoint> points;  ///< the points read before any failure
+    std::vector<TaskPoint> points; ///< the points read before any failure
     Step reached = Step::Decoded;
     std::optional<QString> error;
 };
@@ -114,4 +114,4 @@ struct OpenOutcome {
 /// `error` with what was done before it.
 OpenOutcome OpenResultFile(const QString& path, const ScrambleKey& key);
 
-}  // namespace resultfile
+} // namespace resultfile

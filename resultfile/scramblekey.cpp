@@ -12,12 +12,12 @@ namespace resultfile {
 namespace {
 constexpr char kSettingName[] = "ScrambleKey";
 constexpr char kIniName[] = "vesk-zrt.ini";
-}  // namespace
+} // namespace
 
 ScrambleKey ScrambleKey::fromText(const QByteArray& letters, const QString& origin)
 {
-    const bool valid = letters.size() == kLength &&
-                       std::all_of(letters.begin(), letters.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    const bool valid = letters.size() == kLength
+        && std::all_of(letters.begin(), letters.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     if (!valid)
         return failing(QString::fromUtf8(msg::kKeyInvalid).arg(QDir::toNativeSeparators(origin)));
     ScrambleKey key;
@@ -67,8 +67,8 @@ ScrambleKey LoadScrambleKey(const std::optional<QString>& configFile, const QStr
         if (!value.isValid())
             return ScrambleKey::failing(QString::fromUtf8(msg::kKeyMissing).arg(shown));
         // A list (the value held a comma) is as wrong as any other malformed key.
-        const QByteArray letters =
-            value.typeId() == QMetaType::QString ? value.toString().toUtf8() : QByteArray("!");
+        const QByteArray letters
+            = value.typeId() == QMetaType::QString ? value.toString().toUtf8() : QByteArray("!");
         return ScrambleKey::fromText(letters, path);
     }
     if (configFile)
@@ -80,4 +80,4 @@ ScrambleKey LoadScrambleKey(const std::optional<QString>& configFile, const QStr
     return ScrambleKey::failing(QString::fromUtf8(msg::kNoConfig).arg(shown.join(QStringLiteral("; "))));
 }
 
-}  // namespace resultfile
+} // namespace resultfile

@@ -43,4 +43,4 @@ QStringList ConfigCandidates(const std::optional<QString>& configFile, const QSt
 /// message says which setting and where; the key's value never appears in it.
 ScrambleKey LoadScrambleKey(const std::optional<QString>& configFile, const QString& exeDir);
 
-}  // namespace resultfile
+} // namespace resultfile

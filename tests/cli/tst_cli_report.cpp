@@ -41,7 +41,7 @@ QByteArray expectedReport(const QList<QByteArray>& lines)
     return fixtures::joinLines(report);
 }
 
-}  // namespace
+} // namespace
 
 class TestCliReport : public QObject {
     Q_OBJECT
@@ -84,7 +84,8 @@ void TestCliReport::reportToStdout()
 void TestCliReport::reportToFile()
 {
     const QString out = path(QStringLiteral("out.txt"));
-    const Run r = runCli({QStringLiteral("--config=") + ini, QStringLiteral("report"), good, QStringLiteral("-o"), out});
+    const Run r = runCli(
+        {QStringLiteral("--config=") + ini, QStringLiteral("report"), good, QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QByteArray());
     QFile file(out);
@@ -103,8 +104,8 @@ void TestCliReport::demoFile()
     QList<QByteArray> clean;
     for (const QByteArray& l : lines)
         clean << (l.endsWith('\r') ? l.chopped(1) : l);
-    const Run r = runCli({QStringLiteral("--config"), QStringLiteral(VESK_SOURCE_DIR "/examples/vesk-zrt-demo.ini"),
-                          QStringLiteral("report"), demo});
+    const Run r = runCli({QStringLiteral("--config"),
+        QStringLiteral(VESK_SOURCE_DIR "/examples/vesk-zrt-demo.ini"), QStringLiteral("report"), demo});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, expectedReport(clean));
     QVERIFY(r.out.contains(fixtures::cp1251(QStringLiteral("Петрова"))));
@@ -112,7 +113,7 @@ void TestCliReport::demoFile()
 
 void TestCliReport::failures_data()
 {
-    QTest::addColumn<QByteArray>("decoded");  // empty row name "missing" means no file
+    QTest::addColumn<QByteArray>("decoded"); // empty row name "missing" means no file
     QTest::addColumn<QString>("iniLine");
     QTest::addColumn<QString>("message");
     const QList<QByteArray> ok = fixtures::validLines();
@@ -127,8 +128,9 @@ void TestCliReport::failures_data()
     QTest::newRow("empty file") << QByteArray() << QString()
                                 << "vesk-zrt-cli: '' is not a valid floating point value.\n";
     QTest::newRow("bad key") << fixtures::joinLines(ok) << QStringLiteral("ScrambleKey=ABC")
-                             << QStringLiteral("vesk-zrt-cli: Неверный ключ дешифровки ScrambleKey в файле настроек %1: "
-                                               "нужно ровно 9 строчных латинских букв a-z.\n");
+                             << QStringLiteral(
+                                    "vesk-zrt-cli: Неверный ключ дешифровки ScrambleKey в файле настроек %1: "
+                                    "нужно ровно 9 строчных латинских букв a-z.\n");
 }
 
 void TestCliReport::failures()
@@ -140,7 +142,8 @@ void TestCliReport::failures()
     QVERIFY(fixtures::writeResultFile(in, decoded));
     if (!iniLine.isEmpty())
         QVERIFY(fixtures::writeIni(ini, iniLine.toUtf8()));
-    const Run r = runCli({QStringLiteral("--config"), ini, QStringLiteral("report"), in, QStringLiteral("-o"), out});
+    const Run r
+        = runCli({QStringLiteral("--config"), ini, QStringLiteral("report"), in, QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(QString::fromUtf8(r.err), message.arg(ini));
     QVERIFY(r.out.isEmpty());
@@ -156,22 +159,24 @@ void TestCliReport::failureLeavesExistingOutput()
         f.write("precious");
     }
     const QString missing = path(QStringLiteral("missing.cry"));
-    Run r = runCli({QStringLiteral("--config"), ini, QStringLiteral("report"), missing, QStringLiteral("-o"), out});
+    Run r = runCli(
+        {QStringLiteral("--config"), ini, QStringLiteral("report"), missing, QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(QString::fromUtf8(r.err), QStringLiteral("vesk-zrt-cli: Cannot open file %1.\n").arg(missing));
     r = runCli({QStringLiteral("--config"), path(QStringLiteral("none.ini")), QStringLiteral("report"), good,
-                QStringLiteral("-o"), out});
+        QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 1);
     QVERIFY(QString::fromUtf8(r.err).contains(QStringLiteral("не найден")));
     // An output in a folder that does not exist fails without touching anything.
     r = runCli({QStringLiteral("--config"), ini, QStringLiteral("report"), good, QStringLiteral("-o"),
-                path(QStringLiteral("no/such/dir/out.txt"))});
+        path(QStringLiteral("no/such/dir/out.txt"))});
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.err.startsWith("vesk-zrt-cli: Cannot create file "));
     QFile f(out);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("precious"));
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 3);  // ini, good, keep: nothing new
+    QCOMPARE(
+        QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // ini, good, keep: nothing new
 }
 
 void TestCliReport::usage_data()
@@ -179,12 +184,16 @@ void TestCliReport::usage_data()
     QTest::addColumn<QStringList>("args");
     QTest::newRow("nothing") << QStringList{};
     QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")};
-    QTest::newRow("unknown global option") << QStringList{QStringLiteral("--bogus"), QStringLiteral("report")};
+    QTest::newRow("unknown global option")
+        << QStringList{QStringLiteral("--bogus"), QStringLiteral("report")};
     QTest::newRow("config without file") << QStringList{QStringLiteral("--config")};
     QTest::newRow("report without file") << QStringList{QStringLiteral("report")};
-    QTest::newRow("report with two files") << QStringList{QStringLiteral("report"), QStringLiteral("a"), QStringLiteral("b")};
-    QTest::newRow("report unknown option") << QStringList{QStringLiteral("report"), QStringLiteral("--zap"), QStringLiteral("a")};
-    QTest::newRow("-o without value") << QStringList{QStringLiteral("report"), QStringLiteral("a"), QStringLiteral("-o")};
+    QTest::newRow("report with two files")
+        << QStringList{QStringLiteral("report"), QStringLiteral("a"), QStringLiteral("b")};
+    QTest::newRow("report unknown option")
+        << QStringList{QStringLiteral("report"), QStringLiteral("--zap"), QStringLiteral("a")};
+    QTest::newRow("-o without value")
+        << QStringList{QStringLiteral("report"), QStringLiteral("a"), QStringLiteral("-o")};
 }
 
 void TestCliReport::usage()

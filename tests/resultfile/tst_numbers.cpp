@@ -79,7 +79,8 @@ void TestNumbers::decimalFailures()
         ParseDecimal(text);
         QFAIL("parsed");
     } catch (const resultfile::ConversionError& e) {
-        QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid floating point value").arg(QLatin1String(text)));
+        QCOMPARE(
+            e.message(), QStringLiteral("'%1' is not a valid floating point value").arg(QLatin1String(text)));
     }
 }
 

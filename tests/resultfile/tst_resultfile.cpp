@@ -16,7 +16,10 @@ using Step = OpenOutcome::Step;
 
 namespace {
 
-ScrambleKey testKey() { return ScrambleKey::fromText(fixtures::kKey, QStringLiteral("test.ini")); }
+ScrambleKey testKey()
+{
+    return ScrambleKey::fromText(fixtures::kKey, QStringLiteral("test.ini"));
+}
 
 QByteArray withLine(QList<QByteArray> lines, int index, const QByteArray& value)
 {
@@ -24,7 +27,7 @@ QByteArray withLine(QList<QByteArray> lines, int index, const QByteArray& value)
     return fixtures::joinLines(lines);
 }
 
-}  // namespace
+} // namespace
 
 class TestResultFile : public QObject {
     Q_OBJECT
@@ -84,7 +87,7 @@ void TestResultFile::descrambleRoundTrip()
     const QString file = path(QStringLiteral("r.cry"));
     QVERIFY(fixtures::writeResultFile(file, decoded));
     QByteArray loaded = LoadResultText(file);
-    QCOMPARE(loaded, fixtures::scramble(decoded));  // stored bytes, untouched
+    QCOMPARE(loaded, fixtures::scramble(decoded)); // stored bytes, untouched
     Descramble(loaded, testKey());
     QCOMPARE(loaded, decoded);
 }
@@ -109,7 +112,7 @@ void TestResultFile::loadFailures()
     }
     QVERIFY_THROWS_EXCEPTION(FileOpenError, LoadResultText(dir.path()));
 
-    if (geteuid() != 0) {  // root reads everything
+    if (geteuid() != 0) { // root reads everything
         const QString locked = path(QStringLiteral("locked.txt"));
         QVERIFY(fixtures::writeResultFile(locked, "x"));
         QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
@@ -122,7 +125,7 @@ void TestResultFile::loadTooLarge()
     const QString big = path(QStringLiteral("big.txt"));
     QFile file(big);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize(kMaxTextBytes + 1));  // sparse: no real 64 MiB written
+    QVERIFY(file.resize(kMaxTextBytes + 1)); // sparse: no real 64 MiB written
     file.close();
     try {
         LoadResultText(big);
@@ -144,16 +147,18 @@ void TestResultFile::taskFields_data()
     QTest::addColumn<QByteArray>("nadd");
     QTest::addColumn<QByteArray>("label");
     QTest::newRow("full row") << QByteArray("Task 1       12    3    1  rest") << QByteArray("   12")
-                              << QByteArray("    3") << QByteArray("    1") << QByteArray("N+ 12, N- 3, Nadd 1");
+                              << QByteArray("    3") << QByteArray("    1")
+                              << QByteArray("N+ 12, N- 3, Nadd 1");
     QTest::newRow("shorter than 11") << QByteArray("Task 1") << QByteArray() << QByteArray() << QByteArray()
                                      << QByteArray("N+ , N- , Nadd ");
     QTest::newRow("ends inside N+") << QByteArray("0123456789 12") << QByteArray(" 12") << QByteArray()
                                     << QByteArray() << QByteArray("N+ 12, N- , Nadd ");
     QTest::newRow("Nadd blank") << QByteArray("0123456789   12    3     ") << QByteArray("   12")
-                                << QByteArray("    3") << QByteArray("     ") << QByteArray("N+ 12, N- 3, Nadd ");
-    QTest::newRow("tabs trimmed from label") << QByteArray("0123456789\t12\t\t3\t\t\t1\t") << QByteArray("\t12\t\t")
-                                             << QByteArray("3\t\t\t1") << QByteArray("\t")
-                                             << QByteArray("N+ 12, N- 3\t\t\t1, Nadd ");
+                                << QByteArray("    3") << QByteArray("     ")
+                                << QByteArray("N+ 12, N- 3, Nadd ");
+    QTest::newRow("tabs trimmed from label")
+        << QByteArray("0123456789\t12\t\t3\t\t\t1\t") << QByteArray("\t12\t\t") << QByteArray("3\t\t\t1")
+        << QByteArray("\t") << QByteArray("N+ 12, N- 3\t\t\t1, Nadd ");
 }
 
 void TestResultFile::taskFields()
@@ -231,8 +236,8 @@ void TestResultFile::openFailures_data()
     QTest::addColumn<QByteArray>("decoded");
     QTest::addColumn<int>("reached");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("points");       // points read before the failure
-    QTest::addColumn<bool>("lastHasBar");  // the last point got its N-
+    QTest::addColumn<int>("points"); // points read before the failure
+    QTest::addColumn<bool>("lastHasBar"); // the last point got its N-
 
     const QList<QByteArray> ok = fixtures::validLines();
     QTest::newRow("empty file: mean missing")
@@ -241,11 +246,11 @@ void TestResultFile::openFailures_data()
                                        << "'17,5x' is not a valid floating point value" << 0 << true;
     QTest::newRow("SD empty") << withLine(ok, 11, "") << int(Step::Decoded)
                               << "'' is not a valid floating point value" << 0 << true;
-    QTest::newRow("12 lines: task rows missing")
-        << fixtures::joinLines(ok.mid(0, 12)) << int(Step::Reported) << "'' is not a valid floating point value"
-        << 0 << true;
-    QTest::newRow("task 3 N+ bad") << withLine(ok, 17, fixtures::taskRow(3, "2 1", "0", "2")) << int(Step::Reported)
-                                   << "'  2 1' is not a valid floating point value" << 2 << true;
+    QTest::newRow("12 lines: task rows missing") << fixtures::joinLines(ok.mid(0, 12)) << int(Step::Reported)
+                                                 << "'' is not a valid floating point value" << 0 << true;
+    QTest::newRow("task 3 N+ bad") << withLine(ok, 17, fixtures::taskRow(3, "2 1", "0", "2"))
+                                   << int(Step::Reported) << "'  2 1' is not a valid floating point value"
+                                   << 2 << true;
     QTest::newRow("task 4 N- with trailing blank")
         << withLine(ok, 18, "0123456789   16 3   ") << int(Step::Reported)
         << "' 3   ' is not a valid integer value" << 4 << false;
@@ -292,27 +297,41 @@ void TestResultFile::messageShowsCyrillicField()
     QVERIFY(fixtures::writeResultFile(
         file, withLine(fixtures::validLines(), 10, fixtures::cp1251(QStringLiteral("пять")))));
     QCOMPARE(OpenResultFile(file, testKey()).error.value_or(QString()),
-             QStringLiteral("'пять' is not a valid floating point value"));
+        QStringLiteral("'пять' is not a valid floating point value"));
 }
 
 void TestResultFile::displayMessage_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "abc" << "abc.";
-    QTest::newRow("Cyrillic") << "файл" << "файл.";
-    QTest::newRow("digit") << "a1" << "a1.";
-    QTest::newRow("colon") << "a:" << "a:.";
-    QTest::newRow("question mark") << "a?" << "a?.";
-    QTest::newRow("quote") << "'x'" << "'x'";
-    QTest::newRow("full stop") << "a." << "a.";
-    QTest::newRow("exclamation") << "a!" << "a!";
-    QTest::newRow("comma") << "a," << "a,";
-    QTest::newRow("parenthesis") << "a)" << "a)";
-    QTest::newRow("hyphen") << "a-" << "a-";
-    QTest::newRow("blank") << "a " << "a ";
-    QTest::newRow("control") << "a\t" << "a\t";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "abc"
+                            << "abc.";
+    QTest::newRow("Cyrillic") << "файл"
+                              << "файл.";
+    QTest::newRow("digit") << "a1"
+                           << "a1.";
+    QTest::newRow("colon") << "a:"
+                           << "a:.";
+    QTest::newRow("question mark") << "a?"
+                                   << "a?.";
+    QTest::newRow("quote") << "'x'"
+                           << "'x'";
+    QTest::newRow("full stop") << "a."
+                               << "a.";
+    QTest::newRow("exclamation") << "a!"
+                                 << "a!";
+    QTest::newRow("comma") << "a,"
+                           << "a,";
+    QTest::newRow("parenthesis") << "a)"
+                                 << "a)";
+    QTest::newRow("hyphen") << "a-"
+                            << "a-";
+    QTest::newRow("blank") << "a "
+                           << "a ";
+    QTest::newRow("control") << "a\t"
+                             << "a\t";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestResultFile::displayMessage()

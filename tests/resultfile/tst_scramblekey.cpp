@@ -66,7 +66,8 @@ void TestScrambleKey::badKeys_data()
     QTest::addColumn<QByteArray>("iniLine");
     QTest::addColumn<QString>("expectedStart");
     const QString invalid = QStringLiteral("Неверный ключ дешифровки ScrambleKey в файле настроек ");
-    QTest::newRow("missing") << QByteArray("Other=abc") << QStringLiteral("Не задан ключ дешифровки ScrambleKey");
+    QTest::newRow("missing") << QByteArray("Other=abc")
+                             << QStringLiteral("Не задан ключ дешифровки ScrambleKey");
     QTest::newRow("empty") << QByteArray("ScrambleKey=") << invalid;
     QTest::newRow("eight letters") << QByteArray("ScrambleKey=abcdefgh") << invalid;
     QTest::newRow("ten letters") << QByteArray("ScrambleKey=abcdefghij") << invalid;

@@ -27,8 +27,7 @@ inline QByteArray cp1251(const QString& text)
 }
 
 /// A task row with N+, N- and Nadd right-aligned in columns 11-15, 16-20, 21-25.
-inline QByteArray taskRow(int task, const QByteArray& nplus, const QByteArray& nminus,
-                          const QByteArray& nadd)
+inline QByteArray taskRow(int task, const QByteArray& nplus, const QByteArray& nminus, const QByteArray& nadd)
 {
     QByteArray row = cp1251(QStringLiteral("Задание %1").arg(task)).leftJustified(10, ' ');
     row += nplus.rightJustified(5, ' ') + nminus.rightJustified(5, ' ') + nadd.rightJustified(5, ' ');
@@ -42,15 +41,23 @@ inline QList<QByteArray> validLines()
         cp1251(QStringLiteral("Результаты по методике ZRT")),
         cp1251(QStringLiteral("Испытуемый: Сидоров П. П.")),
         cp1251(QStringLiteral("Сидоров ZRT")),
-        "line 3", "line 4", "line 5", "line 6", "line 7", "line 8",
+        "line 3",
+        "line 4",
+        "line 5",
+        "line 6",
+        "line 7",
+        "line 8",
         cp1251(QStringLiteral("Вторая строка заголовка")),
         "17.5",
         "2,25",
-        "line 12", "line 13", "line 14",
+        "line 12",
+        "line 13",
+        "line 14",
     };
     lines << taskRow(1, "15", "2", "1") << taskRow(2, "18", "1", "0") << taskRow(3, "21", "0", "2")
           << taskRow(4, "16", "3", "1") << taskRow(5, "19", "1", "0");
-    lines << "line 20" << "line 21";
+    lines << "line 20"
+          << "line 21";
     return lines;
 }
 
@@ -77,4 +84,4 @@ inline bool writeIni(const QString& path, const QByteArray& keyLine = QByteArray
     return file.open(QIODevice::WriteOnly) && file.write("[General]\n" + keyLine + "\n") > 0;
 }
 
-}  // namespace fixtures
+} // namespace fixtures
