@@ -1,0 +1,79 @@
+#include "chartmodel.h"
+
+#include "resultfile/codepage.h"
+#include "resultfile/errors.h"
+#include "resultfile/resultfile.h"
+
+#include <algorithm>
+
+namespace chart {
+namespace {
+
+// TeeChart's clRed, clBlue: pure primaries.
+const QColor kRed(0xFF, 0x00, 0x00);
+const QColor kBlue(0x00, 0x00, 0xFF);
+
+std::array<Series, kSeriesCount> makeSeries()
+{
+    return {
+        Series({"SeriesBarNm", "N-", true, kRed, false, false}),
+        Series({"SeriesTMean", "SeriesTMean", false, kBlue, true, false}),
+        Series({"SeriesT2SDm", "SeriesTSDm", false, kRed, true, false}),
+        Series({"SeriesT2SDp", "SeriesTSDp", false, kRed, true, false}),
+        Series({"SeriesTData", "SeriesTData", false, kBlue, false, true}),
+    };
+}
+
+}  // namespace
+
+void Series::add(double x, double y, const QString& label)
+{
+    const auto at = std::upper_bound(points_.begin(), points_.end(), x,
+                                     [](double v, const ChartPoint& p) { return v < p.x; });
+    points_.insert(at, ChartPoint{x, y, label});
+}
+
+ChartModel::ChartModel()
+    : series_(makeSeries()),
+      title_{QString::fromUtf16(kTitleFirstLine), QString()},
+      foot_{QString()},
+      bottomAxisTitle_(QString::fromUtf16(kBottomAxisTitle))
+{
+}
+
+bool ChartModel::setBottomAxisTitle(const QString& title)
+{
+    if (title == bottomAxisTitle_)
+        return false;
+    bottomAxisTitle_ = title;
+    return true;
+}
+
+void ChartModel::clearSeries()
+{
+    for (Series& s : series_)
+        s.clear();
+}
+
+void ChartModel::fill(const resultfile::DecodedText& text, double mean, double sd, const QString& subjectInfo)
+{
+    const resultfile::TaskRead read = resultfile::ReadTaskPoints(text);
+    const double upper = mean + 2.0 * sd;
+    const double lower = mean - 2.0 * sd;
+    for (const resultfile::TaskPoint& p : read.points) {
+        const double x = p.task;
+        series_[SeriesTData].add(x, p.nplus, resultfile::fromCp1251(p.label));
+        series_[SeriesTMean].add(x, mean);
+        series_[SeriesT2SDp].add(x, upper);
+        series_[SeriesT2SDm].add(x, lower);
+        if (p.nminus)
+            series_[SeriesBarNm].add(x, *p.nminus);
+    }
+    if (read.error)
+        throw resultfile::ConversionError(*read.error);
+    title_ = QStringList{QString::fromUtf16(kTitleFirstLine),
+                         resultfile::fromCp1251(text.line(resultfile::kLineChartTitle))};
+    foot_ = QStringList{subjectInfo};
+}
+
+}  // namespace chart

@@ -1,0 +1,201 @@
+#include "chartpainter.h"
+
+#include <QFontMetrics>
+#include <QPen>
+
+namespace chart {
+namespace {
+
+// Dash patterns in pixels of a one-pixel pen: the series' dashes and the grid's dots.
+const QList<qreal> kDashPattern{8, 4};
+const QList<qreal> kDotPattern{1, 2};
+
+QPen linePen(const QColor& color, const QList<qreal>& pattern = {})
+{
+    QPen pen(color, 1);
+    pen.setCapStyle(Qt::FlatCap);
+    if (!pattern.isEmpty())
+        pen.setDashPattern(pattern);
+    return pen;
+}
+
+void paintFrame(QPainter& p, const QRect& r)
+{
+    p.fillRect(r, kButtonFace);
+    // Raised one-pixel bevel: light top and left, shadow bottom and right.
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), kBevelLight);
+    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), kBevelLight);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kBevelShadow);
+    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), kBevelShadow);
+}
+
+void paintGrid(QPainter& p, const ChartLayout& l)
+{
+    p.setPen(linePen(kGray, kDotPattern));
+    for (double v : labelValues(l.bottom, l.bottomStep)) {
+        const int x = l.xMap.pixel(v);
+        p.drawLine(x, l.plot.top(), x, l.plot.bottom());
+    }
+    for (double v : labelValues(l.left, l.leftStep)) {
+        const int y = l.yMap.pixel(v);
+        p.drawLine(l.plot.left(), y, l.plot.right(), y);
+    }
+}
+
+void paintBars(QPainter& p, const ChartLayout& l, const Series& s)
+{
+    if (l.barWidth <= 0)
+        return;
+    const int zero = l.yMap.pixel(0);
+    p.setPen(linePen(Qt::black));
+    p.setBrush(s.style().color);
+    for (const ChartPoint& pt : s.points()) {
+        const int x = l.xMap.pixel(pt.x) - l.barWidth / 2;
+        const int y = l.yMap.pixel(pt.y);
+        const QRect bar(QPoint(x, std::min(y, zero)), QPoint(x + l.barWidth - 1, std::max(y, zero)));
+        // An aliased outline covers one pixel beyond the rectangle's width.
+        p.drawRect(bar.adjusted(0, 0, -1, -1));
+    }
+    p.setBrush(Qt::NoBrush);
+}
+
+void paintLine(QPainter& p, const ChartLayout& l, const Series& s)
+{
+    QPolygon line;
+    for (const ChartPoint& pt : s.points())
+        line << QPoint(l.xMap.pixel(pt.x), l.yMap.pixel(pt.y));
+    p.setPen(linePen(s.style().color, s.style().dashed ? kDashPattern : QList<qreal>{}));
+    p.drawPolyline(line);
+    if (!s.style().markers)
+        return;
+    p.setPen(linePen(Qt::black));
+    p.setBrush(s.style().color);
+    for (const QPoint& pt : line)
+        p.drawRect(pt.x() - kMarkerHalf, pt.y() - kMarkerHalf, 2 * kMarkerHalf, 2 * kMarkerHalf);
+    p.setBrush(Qt::NoBrush);
+}
+
+// Values of the minor ticks: quarters of the step that are not labels.
+std::vector<double> minorValues(AxisRange range, double step)
+{
+    std::vector<double> out;
+    const double minor = step / (kMinorTickCount + 1);
+    const std::vector<double> all = labelValues(range, minor);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const double q = all[i] / step;
+        if (std::abs(q - std::round(q)) > 1e-6)
+            out.push_back(all[i]);
+    }
+    return out;
+}
+
+void paintAxes(QPainter& p, const ChartLayout& l)
+{
+    const QRect& r = l.plot;
+    const QFontMetrics fm(labelFont());
+    // Axis lines over the frame, meeting at the bottom left corner.
+    p.fillRect(QRect(r.left() - kAxisLineWidth, r.top() - 1, kAxisLineWidth, r.height() + 1 + kAxisLineWidth),
+               Qt::black);
+    p.fillRect(QRect(r.left() - kAxisLineWidth, r.bottom() + 1, r.width() + kAxisLineWidth + 1, kAxisLineWidth),
+               Qt::black);
+
+    const int leftTickEnd = r.left() - kAxisLineWidth;  // exclusive
+    const int bottomTickStart = r.bottom() + 1 + kAxisLineWidth;
+    for (double v : minorValues(l.left, l.leftStep))
+        p.fillRect(QRect(leftTickEnd - kMinorTickLength, l.yMap.pixel(v), kMinorTickLength, 1), kGray);
+    for (double v : minorValues(l.bottom, l.bottomStep))
+        p.fillRect(QRect(l.xMap.pixel(v), bottomTickStart, 1, kMinorTickLength), kGray);
+
+    p.setFont(labelFont());
+    p.setPen(Qt::black);
+    for (double v : labelValues(l.left, l.leftStep)) {
+        const int y = l.yMap.pixel(v);
+        p.fillRect(QRect(leftTickEnd - kTickLength, y, kTickLength, 1), kGray);
+        const QString text = leftLabelText(v);
+        const int baseline = y + (fm.ascent() - fm.descent()) / 2;
+        p.drawText(QPoint(l.leftLabelRight - fm.horizontalAdvance(text), baseline), text);
+    }
+    for (double v : labelValues(l.bottom, l.bottomStep)) {
+        const int x = l.xMap.pixel(v);
+        p.fillRect(QRect(x, bottomTickStart, 1, kTickLength), kGray);
+        const QString text = bottomLabelText(v);
+        p.drawText(QPoint(x - fm.horizontalAdvance(text) / 2, l.bottomLabelTop + fm.ascent()), text);
+    }
+}
+
+void paintAxisTitles(QPainter& p, const ChartLayout& l, const ChartModel& model)
+{
+    const QFontMetrics fm(axisTitleFont());
+    p.setFont(axisTitleFont());
+    p.setPen(Qt::black);
+    const QString bottom = model.bottomAxisTitle();
+    const int centreX = l.plot.left() + l.plot.width() / 2;
+    p.drawText(QPoint(centreX - fm.horizontalAdvance(bottom) / 2, l.bottomTitleTop + fm.ascent()), bottom);
+
+    // Written upwards, the glyphs' tops to the left, its descent touching the labels.
+    const QString left = QString::fromUtf16(kLeftAxisTitle);
+    p.save();
+    p.translate(l.leftTitleRight - fm.descent(), l.plot.top() + l.plot.height() / 2);
+    p.rotate(-90);
+    p.drawText(QPoint(-fm.horizontalAdvance(left) / 2, 0), left);
+    p.restore();
+}
+
+void paintCentredLines(QPainter& p, const QRect& chartRect, int top, const QStringList& lines)
+{
+    const QFontMetrics fm(titleFont());
+    p.setFont(titleFont());
+    p.setPen(kNavy);
+    const int centreX = chartRect.left() + chartRect.width() / 2;
+    for (const QString& line : lines) {
+        // drawText at a point never breaks lines or reads markup: the file's
+        // text is shown as it stands.
+        p.drawText(QPoint(centreX - fm.horizontalAdvance(line) / 2, top + fm.ascent()), line);
+        top += fm.height();
+    }
+}
+
+}  // namespace
+
+ChartLayout paint(QPainter& painter, const QRect& rect, const ChartModel& model)
+{
+    const ChartLayout l = computeLayout(model, rect);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setClipRect(rect);
+
+    paintFrame(painter, rect);
+    painter.fillRect(l.plot, Qt::white);
+    painter.setPen(linePen(Qt::black));
+    painter.drawRect(l.plot.adjusted(-1, -1, 0, 0));
+    paintGrid(painter, l);
+
+    painter.save();
+    painter.setClipRect(l.plot);
+    for (const Series& s : model.series()) {
+        if (s.style().bars)
+            paintBars(painter, l, s);
+        else
+            paintLine(painter, l, s);
+    }
+    painter.restore();
+
+    paintAxes(painter, l);
+    paintAxisTitles(painter, l, model);
+    paintCentredLines(painter, rect, l.titleTop, model.title());
+    paintCentredLines(painter, rect, l.footTop, model.foot());
+    painter.restore();
+    return l;
+}
+
+QImage renderChart(const ChartModel& model, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    image.fill(kButtonFace);
+    QPainter painter(&image);
+    paint(painter, QRect(QPoint(0, 0), size), model);
+    return image;
+}
+
+}  // namespace chart

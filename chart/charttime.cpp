@@ -1,0 +1,60 @@
+#include "charttime.h"
+
+#include "chartpainter.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace chart {
+
+ChartTime::ChartTime(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ChartTime"));
+    setGeometry(kChartLeft, kChartTop, kChartWidth, kChartHeight);
+    setFixedSize(kChartWidth, kChartHeight);
+    setMouseTracking(true);
+    // paint() covers every pixel, so Qt need not clear the background first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ChartTime::ClearTaskChart()
+{
+    model_.clearSeries();
+    update();
+}
+
+void ChartTime::FillTaskChart(const resultfile::DecodedText& text, double mean, double sd,
+                              const QString& subjectInfo)
+{
+    // The points added before a failure are shown too.
+    update();
+    model_.fill(text, mean, sd, subjectInfo);
+}
+
+void ChartTime::ChartTimeMouseMove(const QPoint& pos)
+{
+    if (!lastLayout_.plot.contains(pos))
+        return;
+    const std::optional<std::size_t> hit = hitPoint(lastLayout_.dataPoints, pos);
+    const auto& points = model_.series(SeriesTData).points();
+    // The last paint may predate a fill; a point it drew that is gone has no label.
+    const QString title = (hit && *hit < points.size()) ? points[*hit].label : QString::fromUtf16(kBottomAxisTitle);
+    if (model_.setBottomAxisTitle(title))
+        update();
+}
+
+QImage ChartTime::renderImage() const { return renderChart(model_, size()); }
+
+void ChartTime::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    lastLayout_ = paint(painter, rect(), model_);
+}
+
+void ChartTime::mouseMoveEvent(QMouseEvent* event)
+{
+    ChartTimeMouseMove(event->position().toPoint());
+    QWidget::mouseMoveEvent(event);
+}
+
+}  // namespace chart

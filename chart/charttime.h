@@ -1,0 +1,66 @@
+#pragma once
+// ChartTime: the task chart of the main window's panel paTest. It shows a
+// ChartModel through the one paint function and runs the hover read-out.
+
+#include "chartgeometry.h"
+#include "chartmodel.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace resultfile {
+class DecodedText;
+}
+
+namespace chart {
+
+/// The chart widget. It places itself at (1, 1) in its parent with the fixed
+/// size 1023 x 369, tracks the mouse, and is repainted whenever its content
+/// changes (a whole fill ends in one repaint).
+class ChartTime : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ChartTime(QWidget* parent = nullptr);
+
+    /// Removes every point of every series, in their order. Cannot fail.
+    void ClearTaskChart();
+
+    /// Adds the five tasks' points from the task rows of `text`, then sets the
+    /// title (fixed line, line 9) and the foot (subjectInfo). A field that is
+    /// not a number throws resultfile::ConversionError with its message; the
+    /// points added before it stay, title and foot keep what they held.
+    void FillTaskChart(const resultfile::DecodedText& text, double mean, double sd, const QString& subjectInfo);
+
+    /// The hover read-out at `pos` in client pixels: outside the plotting
+    /// rectangle of the last paint nothing changes; otherwise the bottom axis
+    /// title becomes the label of the N+ point under it, or "Номер задания".
+    void ChartTimeMouseMove(const QPoint& pos);
+
+    /// The chart painted off screen at the widget's size (device pixel
+    /// ratio 1), with the current bottom axis title, as the screen shows it.
+    QImage renderImage() const;
+
+    /// The current bottom axis title.
+    QString bottomAxisTitle() const { return model_.bottomAxisTitle(); }
+    /// The title and foot lines.
+    QStringList titleLines() const { return model_.title(); }
+    QStringList footLines() const { return model_.foot(); }
+    /// The points of one series, in ascending X.
+    const std::vector<ChartPoint>& seriesPoints(SeriesIndex i) const { return model_.series(i).points(); }
+    /// The whole content.
+    const ChartModel& model() const { return model_; }
+    /// The layout of the last paint (the hover uses its plotting rectangle
+    /// and N+ points); empty before the first paint.
+    const ChartLayout& lastLayout() const { return lastLayout_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    ChartModel model_;
+    ChartLayout lastLayout_;
+};
+
+}  // namespace chart
