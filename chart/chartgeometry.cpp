@@ -11,9 +11,9 @@ namespace chart {
 namespace {
 
 // Gaps between the stacked parts, in pixels.
-constexpr int kTitleGap = 4;      // below the title, above the foot
-constexpr int kLabelGap = 1;      // between ticks and labels, labels and axis title
-constexpr int kLeftLabelGap = 2;  // between the left labels and their ticks
+constexpr int kTitleGap = 4; // below the title, above the foot
+constexpr int kLabelGap = 1; // between ticks and labels, labels and axis title
+constexpr int kLeftLabelGap = 2; // between the left labels and their ticks
 // Axis line and ticks lie outside the plotting rectangle, over its frame line.
 constexpr int kOutside = kAxisLineWidth + kTickLength;
 // Pixels are kept within this distance of 0 so that any value can be drawn.
@@ -32,8 +32,7 @@ QFont pixelFont(int pixels)
 }
 
 // Smallest and largest finite value of one coordinate over all points.
-template <typename Get>
-std::optional<AxisRange> extent(const ChartModel& model, Get get)
+template <typename Get> std::optional<AxisRange> extent(const ChartModel& model, Get get)
 {
     std::optional<AxisRange> r;
     for (const Series& s : model.series())
@@ -54,13 +53,25 @@ double labelCount(AxisRange range, double step)
     return std::floor(range.max / step + 1e-9) - std::ceil(range.min / step - 1e-9) + 1;
 }
 
-}  // namespace
+} // namespace
 
-QFont titleFont() { return pixelFont(15); }
-QFont axisTitleFont() { return pixelFont(13); }
-QFont labelFont() { return pixelFont(11); }
+QFont titleFont()
+{
+    return pixelFont(15);
+}
+QFont axisTitleFont()
+{
+    return pixelFont(13);
+}
+QFont labelFont()
+{
+    return pixelFont(11);
+}
 
-int marginPixels(int size, int percent) { return size * percent / 100; }
+int marginPixels(int size, int percent)
+{
+    return size * percent / 100;
+}
 
 int barWidth(int axisLength, std::size_t barCount)
 {
@@ -128,7 +139,7 @@ std::vector<double> labelValues(AxisRange range, double step)
     const double first = std::ceil(range.min / step - 1e-9);
     const double last = std::floor(range.max / step + 1e-9);
     for (double i = first; i <= last && values.size() < kMaxLabels; ++i)
-        values.push_back(i * step + 0.0);  // + 0.0 turns -0 into 0
+        values.push_back(i * step + 0.0); // + 0.0 turns -0 into 0
     return values;
 }
 
@@ -154,7 +165,10 @@ double AxisMap::pixelF(double value) const
     return std::clamp(p, -kPixelLimit, kPixelLimit);
 }
 
-int AxisMap::pixel(double value) const { return int(std::lround(pixelF(value))); }
+int AxisMap::pixel(double value) const
+{
+    return int(std::lround(pixelF(value)));
+}
 
 ChartLayout computeLayout(const ChartModel& model, const QRect& rect)
 {
@@ -166,18 +180,20 @@ ChartLayout computeLayout(const ChartModel& model, const QRect& rect)
 
     const int innerLeft = rect.left() + marginPixels(rect.width(), kMarginLeftPercent);
     const int innerTop = rect.top() + marginPixels(rect.height(), kMarginTopPercent);
-    const int innerRight = rect.left() + rect.width() - marginPixels(rect.width(), kMarginRightPercent);  // exclusive
-    const int innerBottom = rect.top() + rect.height() - marginPixels(rect.height(), kMarginBottomPercent);  // exclusive
+    const int innerRight
+        = rect.left() + rect.width() - marginPixels(rect.width(), kMarginRightPercent); // exclusive
+    const int innerBottom
+        = rect.top() + rect.height() - marginPixels(rect.height(), kMarginBottomPercent); // exclusive
 
     // Vertical: title, plot, bottom axis (line, ticks, labels, title), foot.
     l.titleTop = innerTop;
     const int titleHeight = int(model.title().size()) * titleFm.height();
-    const int plotTop = innerTop + titleHeight + kTitleGap + 1;  // + 1: frame line
+    const int plotTop = innerTop + titleHeight + kTitleGap + 1; // + 1: frame line
     const int footHeight = int(model.foot().size()) * titleFm.height();
     l.footTop = innerBottom - footHeight;
     l.bottomTitleTop = l.footTop - kTitleGap - axisTitleFm.height();
     l.bottomLabelTop = l.bottomTitleTop - kLabelGap - labelFm.height();
-    const int plotBottom = std::max(plotTop, l.bottomLabelTop - kLabelGap - kOutside - 1);  // inclusive
+    const int plotBottom = std::max(plotTop, l.bottomLabelTop - kLabelGap - kOutside - 1); // inclusive
 
     // The left range depends on the plot's height only; its labels' width then
     // places the plot's left edge.
@@ -191,14 +207,14 @@ ChartLayout computeLayout(const ChartModel& model, const QRect& rect)
     l.leftTitleRight = innerLeft + kLeftTitleSize;
     l.leftLabelRight = l.leftTitleRight + labelWidth;
     const int plotLeft = l.leftLabelRight + kLeftLabelGap + kOutside;
-    const int plotRight = std::max(plotLeft, innerRight - 2);  // inclusive; frame beyond it
+    const int plotRight = std::max(plotLeft, innerRight - 2); // inclusive; frame beyond it
     l.plot = QRect(QPoint(plotLeft, plotTop), QPoint(plotRight, plotBottom));
 
     const int xLength = plotRight - plotLeft;
     l.barWidth = barWidth(l.plot.width(), model.series(SeriesBarNm).count());
     l.bottom = bottomAxisRange(model, xLength);
     const int bottomLabelSize = std::max(labelFm.horizontalAdvance(bottomLabelText(l.bottom.min)),
-                                         labelFm.horizontalAdvance(bottomLabelText(l.bottom.max)));
+        labelFm.horizontalAdvance(bottomLabelText(l.bottom.max)));
     l.bottomStep = labelStep(l.bottom, xLength, bottomLabelSize);
 
     l.xMap = AxisMap{l.bottom, plotLeft, plotRight};
@@ -223,13 +239,14 @@ std::optional<std::size_t> hitPoint(const std::vector<QPoint>& points, QPoint cu
             continue;
         const double dx = p.x() - q.x(), dy = p.y() - q.y();
         if (dx == 0 && dy == 0)
-            continue;  // both ends coincide: the marker test covers it
+            continue; // both ends coincide: the marker test covers it
         const bool flat = std::abs(dy) <= std::abs(dx);
-        const double off = flat ? cy - (q.y() + (cx - q.x()) * dy / dx) : cx - (q.x() + (cy - q.y()) * dx / dy);
+        const double off
+            = flat ? cy - (q.y() + (cx - q.x()) * dy / dx) : cx - (q.x() + (cy - q.y()) * dx / dy);
         if (std::abs(off) < 1.0)
             return k - 1;
     }
     return std::nullopt;
 }
 
-}  // namespace chart
+} // namespace chart

@@ -104,19 +104,19 @@ struct AxisMap {
 
 /// Everything the painter places, computed from the model and the chart's rect.
 struct ChartLayout {
-    QRect chart;  ///< the whole chart
-    QRect plot;   ///< the plotting rectangle; contains() is the hover's inside test
+    QRect chart; ///< the whole chart
+    QRect plot; ///< the plotting rectangle; contains() is the hover's inside test
     AxisRange bottom, left;
     double bottomStep = 1, leftStep = 1;
     AxisMap xMap, yMap;
     int barWidth = 0;
-    int titleTop = 0;      ///< top of the first title line
-    int footTop = 0;       ///< top of the foot line
+    int titleTop = 0; ///< top of the first title line
+    int footTop = 0; ///< top of the foot line
     int bottomLabelTop = 0;
     int bottomTitleTop = 0;
-    int leftLabelRight = 0;  ///< right edge of the left labels
-    int leftTitleRight = 0;  ///< right edge of the upward left title
-    std::vector<QPoint> dataPoints;  ///< N+ points in pixels, in task order
+    int leftLabelRight = 0; ///< right edge of the left labels
+    int leftTitleRight = 0; ///< right edge of the upward left title
+    std::vector<QPoint> dataPoints; ///< N+ points in pixels, in task order
 };
 
 /// Lays out the chart for `rect`: margins, title, foot, the bottom axis's
@@ -132,4 +132,4 @@ ChartLayout computeLayout(const ChartModel& model, const QRect& rect);
 /// gives k-1. The first success decides; none gives nullopt.
 std::optional<std::size_t> hitPoint(const std::vector<QPoint>& points, QPoint cursor);
 
-}  // namespace chart
+} // namespace chart

@@ -24,22 +24,21 @@ std::array<Series, kSeriesCount> makeSeries()
     };
 }
 
-}  // namespace
+} // namespace
 
 void Series::add(double x, double y, const QString& label)
 {
-    const auto at = std::upper_bound(points_.begin(), points_.end(), x,
-                                     [](double v, const ChartPoint& p) { return v < p.x; });
+    const auto at = std::upper_bound(
+        points_.begin(), points_.end(), x, [](double v, const ChartPoint& p) { return v < p.x; });
     points_.insert(at, ChartPoint{x, y, label});
 }
 
 ChartModel::ChartModel()
-    : series_(makeSeries()),
-      title_{QString::fromUtf16(kTitleFirstLine), QString()},
-      foot_{QString()},
-      bottomAxisTitle_(QString::fromUtf16(kBottomAxisTitle))
-{
-}
+    : series_(makeSeries())
+    , title_{QString::fromUtf16(kTitleFirstLine), QString()}
+    , foot_{QString()}
+    , bottomAxisTitle_(QString::fromUtf16(kBottomAxisTitle))
+{ }
 
 bool ChartModel::setBottomAxisTitle(const QString& title)
 {
@@ -71,9 +70,9 @@ void ChartModel::fill(const resultfile::DecodedText& text, double mean, double s
     }
     if (read.error)
         throw resultfile::ConversionError(*read.error);
-    title_ = QStringList{QString::fromUtf16(kTitleFirstLine),
-                         resultfile::fromCp1251(text.line(resultfile::kLineChartTitle))};
+    title_ = QStringList{
+        QString::fromUtf16(kTitleFirstLine), resultfile::fromCp1251(text.line(resultfile::kLineChartTitle))};
     foot_ = QStringList{subjectInfo};
 }
 
-}  // namespace chart
+} // namespace chart

@@ -25,11 +25,11 @@ inline constexpr char16_t kLeftAxisTitle[] = u"Число [+] выборов (Me
 /// The series, by index; the index is also the drawing order, so the bars lie
 /// behind every line and the N+ line on top.
 enum SeriesIndex : std::size_t {
-    SeriesBarNm = 0,  ///< N- per task, red bars
-    SeriesTMean = 1,  ///< the mean, blue dashed
-    SeriesT2SDm = 2,  ///< mean - 2 SD, red dashed
-    SeriesT2SDp = 3,  ///< mean + 2 SD, red dashed
-    SeriesTData = 4,  ///< N+ per task, solid blue with square markers
+    SeriesBarNm = 0, ///< N- per task, red bars
+    SeriesTMean = 1, ///< the mean, blue dashed
+    SeriesT2SDm = 2, ///< mean - 2 SD, red dashed
+    SeriesT2SDp = 3, ///< mean + 2 SD, red dashed
+    SeriesTData = 4, ///< N+ per task, solid blue with square markers
     kSeriesCount = 5,
 };
 
@@ -42,18 +42,20 @@ struct ChartPoint {
 
 /// How a series is drawn; fixed per series.
 struct SeriesStyle {
-    const char* name;   ///< component name, e.g. "SeriesTData"
-    const char* title;  ///< stored title, never displayed
-    bool bars;          ///< bars rising from 0, else a line
+    const char* name; ///< component name, e.g. "SeriesTData"
+    const char* title; ///< stored title, never displayed
+    bool bars; ///< bars rising from 0, else a line
     QColor color;
-    bool dashed;   ///< line drawn dashed
-    bool markers;  ///< 9 x 9 square markers with a black outline
+    bool dashed; ///< line drawn dashed
+    bool markers; ///< 9 x 9 square markers with a black outline
 };
 
 /// A series: its style and its points held in ascending X order.
 class Series {
 public:
-    explicit Series(const SeriesStyle& style) : style_(style) {}
+    explicit Series(const SeriesStyle& style)
+        : style_(style)
+    { }
 
     const SeriesStyle& style() const { return style_; }
     const std::vector<ChartPoint>& points() const { return points_; }
@@ -106,4 +108,4 @@ private:
     QString bottomAxisTitle_;
 };
 
-}  // namespace chart
+} // namespace chart

@@ -95,11 +95,12 @@ void paintAxes(QPainter& p, const ChartLayout& l)
     const QFontMetrics fm(labelFont());
     // Axis lines over the frame, meeting at the bottom left corner.
     p.fillRect(QRect(r.left() - kAxisLineWidth, r.top() - 1, kAxisLineWidth, r.height() + 1 + kAxisLineWidth),
-               Qt::black);
-    p.fillRect(QRect(r.left() - kAxisLineWidth, r.bottom() + 1, r.width() + kAxisLineWidth + 1, kAxisLineWidth),
-               Qt::black);
+        Qt::black);
+    p.fillRect(
+        QRect(r.left() - kAxisLineWidth, r.bottom() + 1, r.width() + kAxisLineWidth + 1, kAxisLineWidth),
+        Qt::black);
 
-    const int leftTickEnd = r.left() - kAxisLineWidth;  // exclusive
+    const int leftTickEnd = r.left() - kAxisLineWidth; // exclusive
     const int bottomTickStart = r.bottom() + 1 + kAxisLineWidth;
     for (double v : minorValues(l.left, l.leftStep))
         p.fillRect(QRect(leftTickEnd - kMinorTickLength, l.yMap.pixel(v), kMinorTickLength, 1), kGray);
@@ -155,7 +156,7 @@ void paintCentredLines(QPainter& p, const QRect& chartRect, int top, const QStri
     }
 }
 
-}  // namespace
+} // namespace
 
 ChartLayout paint(QPainter& painter, const QRect& rect, const ChartModel& model)
 {
@@ -198,4 +199,4 @@ QImage renderChart(const ChartModel& model, QSize size)
     return image;
 }
 
-}  // namespace chart
+} // namespace chart

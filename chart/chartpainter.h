@@ -29,4 +29,4 @@ ChartLayout paint(QPainter& painter, const QRect& rect, const ChartModel& model)
 /// The chart painted into a new RGB32 image of `size`, device pixel ratio 1.
 QImage renderChart(const ChartModel& model, QSize size);
 
-}  // namespace chart
+} // namespace chart

@@ -7,7 +7,8 @@
 
 namespace chart {
 
-ChartTime::ChartTime(QWidget* parent) : QWidget(parent)
+ChartTime::ChartTime(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("ChartTime"));
     setGeometry(kChartLeft, kChartTop, kChartWidth, kChartHeight);
@@ -23,8 +24,8 @@ void ChartTime::ClearTaskChart()
     update();
 }
 
-void ChartTime::FillTaskChart(const resultfile::DecodedText& text, double mean, double sd,
-                              const QString& subjectInfo)
+void ChartTime::FillTaskChart(
+    const resultfile::DecodedText& text, double mean, double sd, const QString& subjectInfo)
 {
     // The points added before a failure are shown too.
     update();
@@ -38,12 +39,16 @@ void ChartTime::ChartTimeMouseMove(const QPoint& pos)
     const std::optional<std::size_t> hit = hitPoint(lastLayout_.dataPoints, pos);
     const auto& points = model_.series(SeriesTData).points();
     // The last paint may predate a fill; a point it drew that is gone has no label.
-    const QString title = (hit && *hit < points.size()) ? points[*hit].label : QString::fromUtf16(kBottomAxisTitle);
+    const QString title
+        = (hit && *hit < points.size()) ? points[*hit].label : QString::fromUtf16(kBottomAxisTitle);
     if (model_.setBottomAxisTitle(title))
         update();
 }
 
-QImage ChartTime::renderImage() const { return renderChart(model_, size()); }
+QImage ChartTime::renderImage() const
+{
+    return renderChart(model_, size());
+}
 
 void ChartTime::paintEvent(QPaintEvent*)
 {
@@ -57,4 +62,4 @@ void ChartTime::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
-}  // namespace chart
+} // namespace chart

@@ -30,7 +30,8 @@ public:
     /// title (fixed line, line 9) and the foot (subjectInfo). A field that is
     /// not a number throws resultfile::ConversionError with its message; the
     /// points added before it stay, title and foot keep what they held.
-    void FillTaskChart(const resultfile::DecodedText& text, double mean, double sd, const QString& subjectInfo);
+    void FillTaskChart(
+        const resultfile::DecodedText& text, double mean, double sd, const QString& subjectInfo);
 
     /// The hover read-out at `pos` in client pixels: outside the plotting
     /// rectangle of the last paint nothing changes; otherwise the bottom axis
@@ -63,4 +64,4 @@ private:
     ChartLayout lastLayout_;
 };
 
-}  // namespace chart
+} // namespace chart
