@@ -1,0 +1,24 @@
+#pragma once
+// Names of the two output files.
+
+#include <QString>
+
+namespace exporting {
+
+/// ResultName made a plain file name: "/", "\" and control characters become
+/// "_", and so does every dot of a name made only of dots; nothing else
+/// changes, so an ordinary name stays as the test program wrote it.
+QString SafeFileName(const QString& resultName);
+
+/// exeDir + "Results/" + safe name + " ZRT.txt"; exeDir ends with "/".
+QString AnalysisDefaultName(const QString& exeDir, const QString& resultName);
+/// exeDir + "Results/" + safe name + " ZRT.gif".
+QString ChartDefaultName(const QString& exeDir, const QString& resultName);
+/// The folder of the default names, without a trailing "/".
+QString ResultsDir(const QString& exeDir);
+
+/// The chart file's name: the path itself when its last four characters are
+/// ".gif" (case-sensitive), else the path with ".gif" appended.
+QString WithGifExtension(const QString& path);
+
+} // namespace exporting

@@ -1,0 +1,36 @@
+#pragma once
+// The one save dialog's settings, kept between the two Save commands.
+
+#include <QString>
+
+namespace exporting {
+
+/// What the shared save dialog holds; each command changes part of it and
+/// the rest stays for the next command.
+struct SaveDialogState {
+    /// Shown text, then the patterns that ignore case; "*GIF" has no dot.
+    static constexpr char kFilter[] = "Reults files (*.txt;*gif)";
+    static constexpr char kPatterns[] = "*.TXT;*GIF";
+    static constexpr char kAnalysisTitle[] = "Запись результатов анализа в txt.файл";
+    static constexpr char kChartTitle[] = "Запись графика в gif-файл";
+
+    QString title;
+    QString fileName;
+    QString initialDir;
+    /// Set by Save > Chart and never cleared. The file writing asks before
+    /// replacing a file whatever this says; it is kept because the dialog
+    /// shows it.
+    bool overwritePrompt = false;
+
+    bool operator==(const SaveDialogState&) const = default;
+};
+
+/// Save > Analysis: title and default name; folder and options stay.
+void PrepareForAnalysis(SaveDialogState& state, const QString& exeDir, const QString& resultName);
+/// Save > Chart: overwrite prompt, Results folder, title and default name.
+void PrepareForChart(SaveDialogState& state, const QString& exeDir, const QString& resultName);
+
+/// Whether a file name matches the save filter (*.TXT or *GIF, any case).
+bool MatchesSaveFilter(const QString& fileName);
+
+} // namespace exporting

@@ -1,0 +1,180 @@
+#include "export/exporterrors.h"
+#include "export/outputnames.h"
+#include "export/reporttext.h"
+#include "export/savedialogstate.h"
+
+#include <QTest>
+
+using namespace exporting;
+
+class TestOutputNames : public QObject {
+    Q_OBJECT
+private slots:
+    void safeFileName_data();
+    void safeFileName();
+    void defaultNames();
+    void gifExtension_data();
+    void gifExtension();
+    void dialogState_data();
+    void dialogState();
+    void saveFilter_data();
+    void saveFilter();
+    void reportBytes_data();
+    void reportBytes();
+    void reportNotInCodePage();
+};
+
+void TestOutputNames::safeFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("plain") << "Петрова А.С. 2026-11-14"
+                           << "Петрова А.С. 2026-11-14";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("slash") << "../../etc/passwd"
+                           << ".._.._etc_passwd";
+    QTest::newRow("backslash") << "..\\..\\win"
+                               << ".._.._win";
+    QTest::newRow("control characters") << QStringLiteral("a\tb\x01"
+                                                          "c\x7f")
+                                        << "a_b_c_";
+    QTest::newRow("only dots") << ".."
+                               << "__";
+    QTest::newRow("one dot") << "."
+                             << "_";
+    QTest::newRow("dots and more") << "..a"
+                                   << "..a";
+    QTest::newRow("blanks and colon stay") << " a: b "
+                                           << " a: b ";
+}
+
+void TestOutputNames::safeFileName()
+{
+    QFETCH(QString, name);
+    QTEST(SafeFileName(name), "safe");
+}
+
+void TestOutputNames::defaultNames()
+{
+    QCOMPARE(AnalysisDefaultName("/opt/vesk/", "Иванов"), QStringLiteral("/opt/vesk/Results/Иванов ZRT.txt"));
+    QCOMPARE(ChartDefaultName("/opt/vesk/", "Иванов"), QStringLiteral("/opt/vesk/Results/Иванов ZRT.gif"));
+    QCOMPARE(AnalysisDefaultName("/opt/vesk/", ""), QStringLiteral("/opt/vesk/Results/ ZRT.txt"));
+    QCOMPARE(
+        ChartDefaultName("/opt/vesk/", "a/../../b"), QStringLiteral("/opt/vesk/Results/a_.._.._b ZRT.gif"));
+}
+
+void TestOutputNames::gifExtension_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << "/r/graph"
+                                  << "/r/graph.gif";
+    QTest::newRow(".gif kept") << "/r/graph.gif"
+                               << "/r/graph.gif";
+    QTest::newRow(".GIF is not .gif") << "/r/graph.GIF"
+                                      << "/r/graph.GIF.gif";
+    QTest::newRow(".txt") << "/r/graph.txt"
+                          << "/r/graph.txt.gif";
+    QTest::newRow("shorter than four") << "gif"
+                                       << "gif.gif";
+    QTest::newRow("exactly .gif") << ".gif"
+                                  << ".gif";
+}
+
+void TestOutputNames::gifExtension()
+{
+    QFETCH(QString, typed);
+    QTEST(WithGifExtension(typed), "written");
+}
+
+void TestOutputNames::dialogState_data()
+{
+    // A sequence of commands ("A" analysis, "C" chart) and what the last leaves.
+    QTest::addColumn<QString>("commands");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("initialDir");
+    QTest::addColumn<bool>("prompt");
+    const QString a = QString::fromUtf8(SaveDialogState::kAnalysisTitle);
+    const QString c = QString::fromUtf8(SaveDialogState::kChartTitle);
+    const QString txt = "/p/Results/R ZRT.txt", gif = "/p/Results/R ZRT.gif";
+    QTest::newRow("start") << ""
+                           << ""
+                           << ""
+                           << "" << false;
+    QTest::newRow("analysis") << "A" << a << txt << "" << false;
+    QTest::newRow("analysis twice") << "AA" << a << txt << "" << false;
+    QTest::newRow("chart") << "C" << c << gif << "/p/Results" << true;
+    QTest::newRow("chart then analysis") << "CA" << a << txt << "/p/Results" << true;
+    QTest::newRow("analysis then chart") << "AC" << c << gif << "/p/Results" << true;
+    QTest::newRow("chart, analysis, chart") << "CAC" << c << gif << "/p/Results" << true;
+}
+
+void TestOutputNames::dialogState()
+{
+    QFETCH(QString, commands);
+    SaveDialogState state;
+    for (QChar command : commands) {
+        if (command == u'A')
+            PrepareForAnalysis(state, "/p/", "R");
+        else
+            PrepareForChart(state, "/p/", "R");
+    }
+    QTEST(state.title, "title");
+    QTEST(state.fileName, "fileName");
+    QTEST(state.initialDir, "initialDir");
+    QTEST(state.overwritePrompt, "prompt");
+}
+
+void TestOutputNames::saveFilter_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("txt") << "a.txt" << true;
+    QTest::newRow("TXT") << "a.TXT" << true;
+    QTest::newRow("gif") << "a.gif" << true;
+    QTest::newRow("ends in GIF without dot") << "aGiF" << true;
+    QTest::newRow("txt without dot") << "atxt" << false;
+    QTest::newRow("png") << "a.png" << false;
+}
+
+void TestOutputNames::saveFilter()
+{
+    QFETCH(QString, name);
+    QTEST(MatchesSaveFilter(name), "matches");
+}
+
+void TestOutputNames::reportBytes_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QByteArray>("bytes");
+    const QChar ps = QChar::ParagraphSeparator;
+    QTest::newRow("two lines, final break") << QString("a") + ps + "b" + ps << QByteArray("a\r\nb\r\n");
+    QTest::newRow("final break removed") << QString("a") + ps + "b" << QByteArray("a\r\nb");
+    QTest::newRow("empty") << QString() << QByteArray();
+    QTest::newRow("line separator") << QString("a") + QChar(QChar::LineSeparator) + "b"
+                                    << QByteArray("a\r\nb");
+    QTest::newRow("Cyrillic and no-break space") << QStringLiteral("Я\u00a0ё") << QByteArray("\xdf\xa0\xb8");
+}
+
+void TestOutputNames::reportBytes()
+{
+    QFETCH(QString, raw);
+    QTEST(ReportFileBytes(raw), "bytes");
+}
+
+void TestOutputNames::reportNotInCodePage()
+{
+    try {
+        ReportFileBytes(QStringLiteral("ok\u2029 ÿ \u4e2d"));
+        QFAIL("written");
+    } catch (const WriteError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()),
+            QStringLiteral("Отчёт содержит символы, которых нет в кодировке Windows-1251 (первый: «ÿ»); "
+                           "файл не записан"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestOutputNames)
+#include "tst_outputnames.moc"
