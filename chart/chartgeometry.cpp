@@ -211,7 +211,7 @@ ChartLayout computeLayout(const ChartModel& model, const QRect& rect)
     l.plot = QRect(QPoint(plotLeft, plotTop), QPoint(plotRight, plotBottom));
 
     const int xLength = plotRight - plotLeft;
-    l.barWidth = barWidth(l.plot.width(), model.series(SeriesBarNm).count());
+    l.barWidth = barWidth(xLength, model.series(SeriesBarNm).count());
     l.bottom = bottomAxisRange(model, xLength);
     const int bottomLabelSize = std::max(labelFm.horizontalAdvance(bottomLabelText(l.bottom.min)),
         labelFm.horizontalAdvance(bottomLabelText(l.bottom.max)));

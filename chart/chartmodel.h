@@ -79,6 +79,8 @@ public:
 
     const std::array<Series, kSeriesCount>& series() const { return series_; }
     const Series& series(SeriesIndex i) const { return series_[i]; }
+    /// A series to fill directly (tests, other front ends); fill() is the usual way.
+    Series& series(SeriesIndex i) { return series_[i]; }
 
     /// Two lines: the fixed first line and line 9 of the result text (a
     /// placeholder until the first fill).

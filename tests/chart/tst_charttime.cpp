@@ -1,0 +1,276 @@
+// The ChartTime widget: hover read-out through real mouse moves, and the
+// picture it paints, sampled at a few pixels.
+#include "fixtures.h"
+
+#include "chart/charttime.h"
+#include "resultfile/decodedtext.h"
+#include "resultfile/errors.h"
+
+#include <QTest>
+
+using namespace chart;
+
+namespace {
+
+const QString kNoPoint = QStringLiteral("Номер задания");
+
+resultfile::DecodedText textWith(const QList<QList<QByteArray>>& rows)
+{
+    QList<QByteArray> lines = fixtures::validLines();
+    for (int i = 0; i < rows.size(); ++i)
+        lines[15 + i] = fixtures::taskRow(i + 1, rows[i][0], rows[i][1], rows[i][2]);
+    return resultfile::DecodedText(fixtures::joinLines(lines));
+}
+
+resultfile::DecodedText validText()
+{
+    return resultfile::DecodedText(fixtures::joinLines(fixtures::validLines()));
+}
+
+bool isColor(const QImage& image, QPoint p, QColor c)
+{
+    return image.pixelColor(p).rgb() == c.rgb();
+}
+
+int countInRow(const QImage& image, int y, int x0, int x1, QColor c)
+{
+    int n = 0;
+    for (int x = x0; x <= x1; ++x)
+        n += isColor(image, QPoint(x, y), c) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestChartTime : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void placementAndSize();
+    void hoverReadOut();
+    void hoverOnPlotEdges();
+    void openKeepsHoverTitle();
+    void failingFillKeepsEarlierPoints();
+    void offscreenRenderIsTheScreenPicture();
+    void pixelsOfDemoLikeChart();
+    void zeroMarkerSitsOnTheBottomEdge();
+    void bandBelowZeroAndAboveEveryValue();
+
+private:
+    void fill(const resultfile::DecodedText& text, double mean, double sd);
+    void moveTo(QPoint p)
+    {
+        QTest::mouseMove(chartWidget.get(), p);
+        // On a real display the pointer's motion comes back later as a window system event.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QTest::qWait(50);
+    }
+    std::unique_ptr<ChartTime> chartWidget;
+};
+
+void TestChartTime::init()
+{
+    chartWidget = std::make_unique<ChartTime>();
+    chartWidget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(chartWidget.get()));
+    fill(validText(), 17.5, 2.25);
+}
+
+void TestChartTime::fill(const resultfile::DecodedText& text, double mean, double sd)
+{
+    chartWidget->ClearTaskChart();
+    chartWidget->FillTaskChart(text, mean, sd, QStringLiteral("subject"));
+    // The hover works on the last paint: wait for the fill's repaint.
+    QTRY_VERIFY(chartWidget->lastLayout().dataPoints
+        == computeLayout(chartWidget->model(), chartWidget->rect()).dataPoints);
+}
+
+void TestChartTime::placementAndSize()
+{
+    QCOMPARE(chartWidget->size(), QSize(1023, 369));
+    QWidget panel;
+    ChartTime inPanel(&panel);
+    QCOMPARE(inPanel.geometry(), QRect(1, 1, 1023, 369));
+    QVERIFY(inPanel.hasMouseTracking());
+}
+
+void TestChartTime::hoverReadOut()
+{
+    const ChartLayout& l = chartWidget->lastLayout();
+    const auto& pts = l.dataPoints;
+    QCOMPARE(chartWidget->bottomAxisTitle(), kNoPoint);
+
+    moveTo(pts[2] + QPoint(2, -3));
+    QCOMPARE(chartWidget->bottomAxisTitle(), QStringLiteral("N+ 21, N- 0, Nadd 2"));
+
+    // Away from the markers, on the line from task 2 to task 3: task 2.
+    const int x = (pts[1].x() + pts[2].x()) / 2;
+    const double y
+        = pts[1].y() + double(x - pts[1].x()) * (pts[2].y() - pts[1].y()) / (pts[2].x() - pts[1].x());
+    moveTo(QPoint(x, qRound(y)));
+    QCOMPARE(chartWidget->bottomAxisTitle(), QStringLiteral("N+ 18, N- 1, Nadd 0"));
+
+    // Outside the plotting rectangle nothing changes: margins, labels, titles.
+    for (QPoint outside : {QPoint(5, 5), QPoint(l.leftLabelRight - 2, l.plot.center().y()),
+             QPoint(l.plot.center().x(), l.bottomTitleTop + 3), QPoint(500, l.titleTop + 5)}) {
+        moveTo(outside);
+        QCOMPARE(chartWidget->bottomAxisTitle(), QStringLiteral("N+ 18, N- 1, Nadd 0"));
+    }
+
+    // Inside on no N+ point, also over a bar or a dashed line: the axis's own title.
+    moveTo(QPoint(l.xMap.pixel(4), l.plot.bottom() - 2));
+    QCOMPARE(chartWidget->bottomAxisTitle(), kNoPoint);
+    moveTo(pts[0]);
+    QCOMPARE(chartWidget->bottomAxisTitle(), QStringLiteral("N+ 15, N- 2, Nadd 1"));
+    moveTo(QPoint(pts[0].x() + 10, l.yMap.pixel(17.5)));
+    QCOMPARE(chartWidget->bottomAxisTitle(), kNoPoint);
+}
+
+void TestChartTime::hoverOnPlotEdges()
+{
+    const QRect plot = chartWidget->lastLayout().plot;
+    const QString label = QStringLiteral("N+ 15, N- 2, Nadd 1");
+    const QPoint first = chartWidget->lastLayout().dataPoints[0];
+    struct Edge {
+        QPoint at;
+        bool inside;
+    };
+    // Left and top edges count as inside, right and bottom as outside.
+    for (const Edge& e :
+        {Edge{{plot.left(), plot.center().y()}, true}, Edge{{plot.center().x(), plot.top()}, true},
+            Edge{{plot.left() + plot.width(), plot.center().y()}, false},
+            Edge{{plot.center().x(), plot.top() + plot.height()}, false},
+            Edge{{plot.left() - 1, plot.center().y()}, false}}) {
+        moveTo(first);
+        QCOMPARE(chartWidget->bottomAxisTitle(), label);
+        moveTo(e.at);
+        QCOMPARE(chartWidget->bottomAxisTitle(), e.inside ? kNoPoint : label);
+    }
+}
+
+void TestChartTime::openKeepsHoverTitle()
+{
+    moveTo(chartWidget->lastLayout().dataPoints[4]);
+    QCOMPARE(chartWidget->bottomAxisTitle(), QStringLiteral("N+ 19, N- 1, Nadd 0"));
+    fill(textWith({{"1", "1", "1"}, {"2", "2", "2"}, {"3", "3", "3"}, {"4", "4", "4"}, {"5", "5", "5"}}), 3,
+        1);
+    QCOMPARE(chartWidget->seriesPoints(SeriesTData).size(), std::size_t(5));
+    QCOMPARE(chartWidget->bottomAxisTitle(), QStringLiteral("N+ 19, N- 1, Nadd 0"));
+    // It also shows in the saved picture's source.
+    QCOMPARE(chartWidget->model().bottomAxisTitle(), QStringLiteral("N+ 19, N- 1, Nadd 0"));
+}
+
+void TestChartTime::failingFillKeepsEarlierPoints()
+{
+    const QStringList title = chartWidget->titleLines();
+    chartWidget->ClearTaskChart();
+    QVERIFY_THROWS_EXCEPTION(resultfile::ConversionError,
+        chartWidget->FillTaskChart(
+            textWith({{"1", "1", "1"}, {"bad", "2", "2"}}), 3, 1, QStringLiteral("other")));
+    QCOMPARE(chartWidget->seriesPoints(SeriesTData).size(), std::size_t(1));
+    QCOMPARE(chartWidget->seriesPoints(SeriesBarNm).size(), std::size_t(1));
+    QCOMPARE(chartWidget->titleLines(), title);
+    QCOMPARE(chartWidget->footLines(), QStringList{QStringLiteral("subject")});
+    // The partial chart is painted; the hover follows the new paint.
+    QTRY_COMPARE(chartWidget->lastLayout().dataPoints.size(), std::size_t(1));
+    moveTo(chartWidget->lastLayout().dataPoints[0]);
+    QCOMPARE(chartWidget->bottomAxisTitle(), QStringLiteral("N+ 1, N- 1, Nadd 1"));
+}
+
+void TestChartTime::offscreenRenderIsTheScreenPicture()
+{
+    moveTo(chartWidget->lastLayout().dataPoints[1]);
+    QTRY_VERIFY(
+        chartWidget->grab().toImage().convertToFormat(QImage::Format_RGB32) == chartWidget->renderImage());
+    const QImage image = chartWidget->renderImage();
+    QCOMPARE(image.size(), QSize(1023, 369));
+    QCOMPARE(image.devicePixelRatio(), 1.0);
+    // The hover's label replaces the axis title in the picture.
+    moveTo(chartWidget->lastLayout().plot.topLeft());
+    QVERIFY(chartWidget->renderImage() != image);
+}
+
+void TestChartTime::pixelsOfDemoLikeChart()
+{
+    const QImage img = chartWidget->renderImage();
+    const ChartLayout& l = chartWidget->lastLayout();
+    const QColor red(Qt::red), blue(Qt::blue), black(Qt::black);
+
+    QVERIFY(isColor(img, {l.xMap.pixel(1.5), l.plot.top() + 2}, Qt::white));
+    QVERIFY(isColor(img, {l.xMap.pixel(4.5), l.plot.bottom() - 1}, Qt::white));
+    QVERIFY(isColor(img, {3, 3}, QColor(0xF0, 0xF0, 0xF0))); // button face
+    QVERIFY(isColor(img, {0, 0}, Qt::white)); // raised bevel
+    QVERIFY(isColor(img, {1022, 368}, QColor(0xA0, 0xA0, 0xA0)));
+
+    // Blue 9 x 9 markers with a black outline, centred on the five tasks.
+    for (int task = 1; task <= 5; ++task) {
+        const QPoint c = l.dataPoints[std::size_t(task - 1)];
+        QCOMPARE(c.x(), l.xMap.pixel(task));
+        QVERIFY(isColor(img, c, blue));
+        QVERIFY(isColor(img, c + QPoint(3, 3), blue));
+        QVERIFY(isColor(img, c + QPoint(-3, -3), blue));
+        QVERIFY(isColor(img, c + QPoint(4, 4), black));
+        QVERIFY(isColor(img, c + QPoint(-4, 0), black));
+    }
+
+    // Task 4's bar (N- 3) rises from the zero line, outlined in black.
+    const int x4 = l.xMap.pixel(4), top = l.yMap.pixel(3), zero = l.yMap.pixel(0);
+    QCOMPARE(zero, l.plot.bottom());
+    for (int y = top + 1; y < zero; ++y)
+        QVERIFY2(isColor(img, {x4, y}, red), qPrintable(QString::number(y)));
+    QVERIFY(isColor(img, {x4, top}, black));
+    QVERIFY(isColor(img, {x4, zero}, black));
+    QVERIFY(!isColor(img, {x4, top - 1}, red));
+    QVERIFY(isColor(img, {x4 - l.barWidth / 2 + 1, zero - 1}, red));
+    QVERIFY(!isColor(img, {x4 - l.barWidth / 2 - 1, zero - 1}, red));
+
+    // The upper band is a dashed red line where mean + 2 SD maps, with nothing red beside it.
+    const int band = l.yMap.pixel(17.5 + 2 * 2.25);
+    const int x0 = l.dataPoints.front().x(), x1 = l.dataPoints.back().x();
+    const int onLine = countInRow(img, band, x0, x1, red);
+    QVERIFY2(onLine > (x1 - x0) / 2 && onLine < (x1 - x0) * 95 / 100, qPrintable(QString::number(onLine)));
+    QCOMPARE(countInRow(img, band - 2, x0, x1, red), 0);
+    QCOMPARE(countInRow(img, band + 2, x0, x1, red), 0);
+    // The mean line is blue and dashed too.
+    const int mean = countInRow(img, l.yMap.pixel(17.5), x0 + 10, x0 + 100, blue);
+    QVERIFY(mean > 30 && mean < 85);
+}
+
+void TestChartTime::zeroMarkerSitsOnTheBottomEdge()
+{
+    fill(textWith({{"0", "0", "0"}, {"5", "1", "0"}, {"6", "1", "0"}, {"7", "1", "0"}, {"8", "1", "0"}}), 5,
+        1);
+    const QImage img = chartWidget->renderImage();
+    const ChartLayout& l = chartWidget->lastLayout();
+    const QPoint c = l.dataPoints[0];
+    QCOMPARE(c.y(), l.plot.bottom());
+    QVERIFY(isColor(img, c, Qt::blue));
+    QVERIFY(isColor(img, c + QPoint(0, -3), Qt::blue));
+    // The lower half is cut at the plotting rectangle: the axis line is drawn there.
+    QVERIFY(isColor(img, c + QPoint(0, 1), Qt::black));
+    QVERIFY(!isColor(img, c + QPoint(0, 3), Qt::blue));
+}
+
+void TestChartTime::bandBelowZeroAndAboveEveryValue()
+{
+    // mean - 2 SD = -4 lies below the plot; mean + 2 SD = 26 above every value.
+    fill(textWith({{"8", "1", "0"}, {"9", "2", "0"}, {"10", "0", "0"}, {"11", "1", "0"}, {"7", "1", "0"}}),
+        11, 7.5);
+    const QImage img = chartWidget->renderImage();
+    const ChartLayout& l = chartWidget->lastLayout();
+    QCOMPARE(l.left.min, 0.0);
+    QVERIFY(l.yMap.pixel(-4) > l.plot.bottom());
+    QCOMPARE(l.yMap.pixel(26), l.plot.top() + 5);
+    const int x0 = l.dataPoints.front().x(), x1 = l.dataPoints.back().x();
+    QVERIFY(countInRow(img, l.plot.top() + 5, x0, x1, Qt::red) > (x1 - x0) / 2);
+    // Clipping: nothing red or blue is drawn outside the plotting rectangle.
+    int outside = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (!l.plot.contains(x, y) && (isColor(img, {x, y}, Qt::red) || isColor(img, {x, y}, Qt::blue)))
+                ++outside;
+    QCOMPARE(outside, 0);
+}
+
+QTEST_MAIN(TestChartTime)
+#include "tst_charttime.moc"

@@ -1,0 +1,142 @@
+// vesk-zrt-cli chart, end to end through the real executable.
+#include "fixtures.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray err;
+};
+
+Run runCli(const QStringList& args)
+{
+    QProcess p;
+    // A display server session has a runtime folder; without one Qt warns on stderr.
+    static QTemporaryDir runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), args);
+    Run r;
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = p.exitCode();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestCliChart : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void writesThePicture();
+    void demoFile();
+    void failures_data();
+    void failures();
+
+private:
+    QString path(const QString& name) const { return dir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> dir;
+    QString ini, good;
+};
+
+void TestCliChart::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    ini = path(QStringLiteral("test.ini"));
+    good = path(QStringLiteral("good.cry"));
+    QVERIFY(fixtures::writeIni(ini));
+    QVERIFY(fixtures::writeResultFile(good, fixtures::joinLines(fixtures::validLines())));
+}
+
+void TestCliChart::writesThePicture()
+{
+    const QString out = path(QStringLiteral("chart.png"));
+    QVERIFY(fixtures::writeResultFile(out, "old content"));
+    const Run r
+        = runCli({QStringLiteral("--config"), ini, QStringLiteral("chart"), good, QStringLiteral("-o"), out});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QByteArray());
+    const QImage image(out, "PNG");
+    QCOMPARE(image.size(), QSize(1023, 369));
+    QCOMPARE(image.pixelColor(3, 3), QColor(0xF0, 0xF0, 0xF0));
+}
+
+void TestCliChart::demoFile()
+{
+    const QString out = path(QStringLiteral("demo.png"));
+    const Run r = runCli({QStringLiteral("--config"),
+        QStringLiteral(VESK_SOURCE_DIR "/examples/vesk-zrt-demo.ini"), QStringLiteral("chart"),
+        QStringLiteral(VESK_SOURCE_DIR "/examples/demo.cry"), QStringLiteral("-o"), out});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(!QImage(out).isNull());
+}
+
+void TestCliChart::failures_data()
+{
+    QTest::addColumn<QStringList>("args"); // GOOD, BAD, OUT, INI stand for files of the test
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("N+ field not a number") << QStringList{"--config", "INI", "chart", "BAD", "-o",
+        "OUT"} << 1 << QByteArray("vesk-zrt-cli: '  abc' is not a valid floating point value.\n");
+    QTest::newRow("missing result file") << QStringList{"--config", "INI", "chart", "MISSING", "-o", "OUT"}
+                                         << 1 << QByteArray("Cannot open file");
+    QTest::newRow("output folder missing") << QStringList{"--config", "INI", "chart", "GOOD", "-o",
+        "NOFOLDER"} << 1 << QByteArray("Cannot create file");
+    QTest::newRow("no -o") << QStringList{"--config", "INI", "chart", "GOOD"} << 2 << QByteArray("needs -o");
+    QTest::newRow("two result files") << QStringList{"--config", "INI", "chart", "GOOD", "GOOD", "-o", "OUT"}
+                                      << 2 << QByteArray("one result file");
+    QTest::newRow("unknown option") << QStringList{"--config", "INI", "chart", "GOOD", "-x", "-o",
+        "OUT"} << 2 << QByteArray("Usage: vesk-zrt-cli [--config FILE] chart RESULT_FILE -o OUT.png");
+}
+
+void TestCliChart::failures()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, message);
+    QList<QByteArray> bad = fixtures::validLines();
+    bad[15] = fixtures::taskRow(1, "abc", "1", "1");
+    QVERIFY(fixtures::writeResultFile(path(QStringLiteral("bad.cry")), fixtures::joinLines(bad)));
+    const QString out = path(QStringLiteral("out.png"));
+    QVERIFY(fixtures::writeResultFile(out, "keep me"));
+    const QByteArray before = readAll(out);
+    for (QString& a : args) {
+        if (a == QLatin1String("GOOD"))
+            a = good;
+        else if (a == QLatin1String("BAD"))
+            a = path(QStringLiteral("bad.cry"));
+        else if (a == QLatin1String("MISSING"))
+            a = path(QStringLiteral("missing.cry"));
+        else if (a == QLatin1String("OUT"))
+            a = out;
+        else if (a == QLatin1String("NOFOLDER"))
+            a = path(QStringLiteral("no/such/folder/out.png"));
+        else if (a == QLatin1String("INI"))
+            a = ini;
+    }
+    const Run r = runCli(args);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.contains(message), r.err.constData());
+    // Nothing written: the existing output is untouched and no file appears beside it.
+    QCOMPARE(readAll(out), before);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 4);
+}
+
+QTEST_GUILESS_MAIN(TestCliChart)
+#include "tst_cli_chart.moc"
