@@ -1,0 +1,69 @@
+#pragma once
+// The LZW string table: (prefix code, pixel) -> code, as a hashed index over a
+// pool of nodes addressed by code.
+
+#include <array>
+#include <cstdint>
+
+namespace gif {
+
+/// Working table of the LZW encoder. The index slot of a string comes from a
+/// running hash of the string's pixels (StartHash for its first pixel,
+/// NextHash for each further one), probed upward with wrap-around. Which slot
+/// a string lands in decides only the speed, never the codes.
+class TCodeDictionary {
+public:
+    static constexpr int kSlots = 17777;
+    static constexpr int kNodes = 4096;
+    static constexpr std::uint16_t kEmpty = 0xFFFF;
+
+    struct Node {
+        std::uint16_t prefix;
+        std::uint16_t code;
+        std::uint8_t pixel;
+    };
+
+    /// Running hash of a one-pixel string.
+    static std::uint32_t StartHash(std::uint32_t pixel) noexcept { return (pixel + 3) * 301; }
+    /// Running hash after appending pixel; length counts the string with it.
+    static std::uint32_t NextHash(std::uint32_t hash, std::uint32_t pixel, std::uint32_t length) noexcept
+    {
+        return ((pixel + length + 4) * hash) % kSlots;
+    }
+
+    /// Sets every slot empty (the pool needs no clearing: a node is only
+    /// reached through a slot).
+    void Clear() noexcept { index_.fill(kEmpty); }
+
+    /// The slot holding (prefix, pixel), or the empty slot where it belongs,
+    /// searching from hash (below kSlots).
+    std::uint32_t Probe(std::uint32_t hash, std::uint32_t prefix, std::uint32_t pixel) const noexcept
+    {
+        for (std::uint32_t slot = hash;;) {
+            const std::uint16_t code = index_[slot];
+            if (code == kEmpty)
+                return slot;
+            const Node& node = pool_[code];
+            if (node.prefix == prefix && node.pixel == pixel)
+                return slot;
+            slot = slot + 1 == kSlots ? 0 : slot + 1;
+        }
+    }
+
+    /// The code in a slot from Probe, or kEmpty.
+    std::uint16_t CodeAt(std::uint32_t slot) const noexcept { return index_[slot]; }
+
+    /// Enters (prefix, pixel) -> code at an empty slot found by Probe.
+    void Insert(std::uint32_t slot, std::uint32_t prefix, std::uint32_t pixel, std::uint32_t code) noexcept
+    {
+        pool_[code] = Node{static_cast<std::uint16_t>(prefix), static_cast<std::uint16_t>(code),
+                           static_cast<std::uint8_t>(pixel)};
+        index_[slot] = static_cast<std::uint16_t>(code);
+    }
+
+private:
+    std::array<std::uint16_t, kSlots> index_;
+    std::array<Node, kNodes> pool_;
+};
+
+}  // namespace gif

@@ -1,0 +1,190 @@
+#include "colortally.h"
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+namespace gif {
+namespace {
+
+constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;  // never a masked colour: the top byte is 0
+constexpr TRgb kGreyFill{128, 128, 128};
+
+TRgb toRgb(std::uint32_t colour) noexcept
+{
+    return {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+            static_cast<std::uint8_t>(colour)};
+}
+
+std::uint32_t indexSlot(std::uint32_t colour) noexcept
+{
+    const std::uint32_t r = (colour >> 16) & 0xFF;
+    const std::uint32_t g = (colour >> 8) & 0xFF;
+    const std::uint32_t b = colour & 0xFF;
+    return ((r + g) * (g + b) * (b + r)) % TColorTally::kIndexSlots;
+}
+
+int squaredDistance(const TRgb& a, const TRgb& b) noexcept
+{
+    const int dr = a.red - b.red;
+    const int dg = a.green - b.green;
+    const int db = a.blue - b.blue;
+    return dr * dr + dg * dg + db * db;
+}
+
+}  // namespace
+
+void TColorTally::Restart() noexcept
+{
+    index.fill(kEmptySlot);
+    used = 0;
+}
+
+void TColorTally::NarrowMask() noexcept
+{
+    auto narrow = [](std::uint8_t& mask) { mask = static_cast<std::uint8_t>(mask << 1); };
+    if (redMask < greenMask)
+        narrow(greenMask);
+    else if (redMask > blueMask)
+        narrow(redMask);
+    else
+        narrow(blueMask);
+}
+
+std::uint32_t TColorTally::Mask() const noexcept
+{
+    return (std::uint32_t{redMask} << 16) | (std::uint32_t{greenMask} << 8) | blueMask;
+}
+
+int TColorTally::Find(std::uint32_t colour) const noexcept
+{
+    for (std::uint32_t slot = indexSlot(colour);;) {
+        const std::uint16_t e = index[slot];
+        if (e == kEmptySlot)
+            return -1;
+        if (entries[e].colour == colour)
+            return e;
+        slot = slot + 1 == kIndexSlots ? 0 : slot + 1;
+    }
+}
+
+int TColorTally::FindOrAdd(std::uint32_t colour) noexcept
+{
+    std::uint32_t slot = indexSlot(colour);
+    for (;;) {
+        const std::uint16_t e = index[slot];
+        if (e == kEmptySlot)
+            break;
+        if (entries[e].colour == colour)
+            return e;
+        slot = slot + 1 == kIndexSlots ? 0 : slot + 1;
+    }
+    if (used == kMaxEntries)
+        return -1;
+    entries[used] = Entry{colour, 0, 0};
+    index[slot] = static_cast<std::uint16_t>(used);
+    return used++;
+}
+
+bool TallyColors(TColorTally& tally, const TRgbPixels& picture) noexcept
+{
+    tally.Restart();
+    const std::uint32_t mask = tally.Mask();
+    // Screen pictures are long runs of one colour: a run costs one lookup.
+    std::uint32_t runColour = kNoColour;
+    std::uint32_t runLength = 0;
+    int runEntry = -1;
+    for (int y = picture.height - 1; y >= 0; --y) {
+        const std::uint32_t* row = picture.bits + y * picture.stride;
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint32_t colour = row[x] & mask;
+            if (colour == runColour) {
+                ++runLength;
+                continue;
+            }
+            if (runEntry >= 0)
+                tally.entries[runEntry].count += runLength;
+            runEntry = tally.FindOrAdd(colour);
+            if (runEntry < 0)
+                return false;
+            runColour = colour;
+            runLength = 1;
+        }
+    }
+    if (runEntry >= 0)
+        tally.entries[runEntry].count += runLength;
+    return true;
+}
+
+void ChoosePopularPalette(TColorTally& tally, std::array<TRgb, 256>& palette) noexcept
+{
+    // Taking the largest count 256 times, the first-met colour among equals,
+    // is a partial sort by (count descending, entry number ascending).
+    std::array<std::uint16_t, TColorTally::kMaxEntries> order;
+    std::iota(order.begin(), order.begin() + tally.used, std::uint16_t{0});
+    const int taken = std::min(tally.used, 256);
+    std::partial_sort(order.begin(), order.begin() + taken, order.begin() + tally.used,
+                      [&tally](std::uint16_t a, std::uint16_t b) {
+                          const std::uint32_t ca = tally.entries[a].count;
+                          const std::uint32_t cb = tally.entries[b].count;
+                          return ca != cb ? ca > cb : a < b;
+                      });
+    for (int i = 0; i < taken; ++i) {
+        TColorTally::Entry& e = tally.entries[order[i]];
+        palette[i] = toRgb(e.colour);
+        e.paletteIndex = static_cast<std::uint8_t>(i);
+        e.count = 0;
+    }
+    std::fill(palette.begin() + taken, palette.end(), kGreyFill);
+    for (int k = taken; k < tally.used; ++k) {
+        TColorTally::Entry& e = tally.entries[order[k]];
+        const TRgb colour = toRgb(e.colour);
+        int best = 0;
+        int bestDistance = squaredDistance(colour, palette[0]);
+        for (int i = 1; i < 256 && bestDistance > 0; ++i) {
+            const int d = squaredDistance(colour, palette[i]);
+            if (d < bestDistance) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+        e.paletteIndex = static_cast<std::uint8_t>(best);
+    }
+}
+
+void MapToPalette(const TColorTally& tally, const TRgbPixels& picture, TPaletteImage& out)
+{
+    const std::uint32_t mask = tally.Mask();
+    out.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+    std::uint8_t* dst = out.pixels.data();
+    std::uint32_t runColour = kNoColour;
+    std::uint8_t runIndex = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint32_t* row = picture.bits + y * picture.stride;
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint32_t colour = row[x] & mask;
+            if (colour != runColour) {
+                runColour = colour;
+                runIndex = tally.entries[tally.Find(colour)].paletteIndex;
+            }
+            *dst++ = runIndex;
+        }
+    }
+}
+
+void ReducePopular(const TRgbPixels& picture, TPaletteImage& out)
+{
+    auto tally = std::make_unique<TColorTally>();
+    while (!TallyColors(*tally, picture))
+        tally->NarrowMask();
+    std::array<TRgb, 256> palette;
+    ChoosePopularPalette(*tally, palette);
+    out.width = picture.width;
+    out.height = picture.height;
+    out.bitsPerPixel = 8;
+    out.palette.assign(palette.begin(), palette.end());
+    MapToPalette(*tally, picture, out);
+}
+
+}  // namespace gif

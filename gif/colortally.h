@@ -1,0 +1,84 @@
+#pragma once
+// Colour reduction by popularity: the most frequent colours of a picture become
+// a 256-entry palette and every other colour takes the nearest of them. When a
+// picture has more than 2049 distinct colours, low-order channel bits are
+// dropped one channel at a time until the count fits. The result depends only
+// on the pixel values, their counts and the order in which colours are first
+// met (bottom row first, each row left to right).
+
+#include "paletteimage.h"
+#include "rgbtable.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace gif {
+
+/// A 24-bit picture seen as 32-bit words 0x??RRGGBB (the top byte is
+/// ignored), rows top row first, stride words from one row to the next.
+/// Borrowed: the caller keeps the pixels alive.
+struct TRgbPixels {
+    const std::uint32_t* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;
+};
+
+/// Working table of the popularity method: the channel masks, up to 2049
+/// distinct masked colours with their counts, and a hashed index over them.
+/// Allocate once per reduction; every narrowing pass reuses it.
+struct TColorTally {
+    static constexpr int kMaxEntries = 2049;
+    static constexpr int kIndexSlots = 5191;
+    static constexpr std::uint16_t kEmptySlot = 0xFFFF;
+
+    struct Entry {
+        std::uint32_t colour;  ///< masked colour 0x00RRGGBB
+        std::uint32_t count;   ///< pixels of that colour; 0 once taken into the palette
+        std::uint8_t paletteIndex;
+    };
+
+    std::uint8_t redMask = 0xFF;
+    std::uint8_t greenMask = 0xFF;
+    std::uint8_t blueMask = 0xFF;
+    int used = 0;  ///< entries in use, numbered in order of first appearance
+    std::array<Entry, kMaxEntries> entries;
+    std::array<std::uint16_t, kIndexSlots> index;
+
+    /// Empties the entries and the index; the masks stay.
+    void Restart() noexcept;
+    /// Drops one more low-order bit of one channel: green when the red mask
+    /// is below the green one, else red when it is above the blue one, else
+    /// blue (so blue, red, green, blue, ... from the start).
+    void NarrowMask() noexcept;
+    /// The three masks as one word 0x00RRGGBB.
+    std::uint32_t Mask() const noexcept;
+    /// The entry of a masked colour, or -1 when there is none.
+    int Find(std::uint32_t colour) const noexcept;
+    /// The entry of a masked colour, appended with count 0 when new; -1 when
+    /// the colour is new and all 2049 entries are taken.
+    int FindOrAdd(std::uint32_t colour) noexcept;
+};
+
+/// Counts the picture's masked colours into tally, from an empty table.
+/// Returns false when a 2050th distinct colour turns up (the tally is then
+/// incomplete and must be narrowed and redone).
+bool TallyColors(TColorTally& tally, const TRgbPixels& picture) noexcept;
+
+/// Fills palette with the up to 256 most frequent entries (the colour met
+/// first among equal counts), the rest with grey (128, 128, 128), and gives
+/// every entry its palette index: its own slot, or the nearest palette
+/// colour by squared distance (lowest index among equal distances).
+void ChoosePopularPalette(TColorTally& tally, std::array<TRgb, 256>& palette) noexcept;
+
+/// Writes each pixel's palette index into out.pixels (top row first); the
+/// tally must hold every masked colour of the picture.
+void MapToPalette(const TColorTally& tally, const TRgbPixels& picture, TPaletteImage& out);
+
+/// The whole popularity method: out becomes an 8-bit picture of the same size
+/// with a 256-entry palette. The picture must have width and height >= 1.
+/// Throws std::bad_alloc when memory runs out.
+void ReducePopular(const TRgbPixels& picture, TPaletteImage& out);
+
+}  // namespace gif

@@ -1,0 +1,132 @@
+#include "qimagebitmap.h"
+
+#include "colortally.h"
+#include "errors.h"
+
+#include <QIODevice>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <memory>
+
+namespace gif {
+namespace {
+
+TRgb toRgb(QRgb colour)
+{
+    return {static_cast<std::uint8_t>(qRed(colour)), static_cast<std::uint8_t>(qGreen(colour)),
+            static_cast<std::uint8_t>(qBlue(colour))};
+}
+
+// The picture's own colour table, cut or filled with black to 2^bits entries.
+std::vector<TRgb> ownPalette(const QImage& image, int bits)
+{
+    std::vector<TRgb> palette(std::size_t{1} << bits);
+    const QList<QRgb> table = image.colorTable();
+    const auto n = std::min<qsizetype>(table.size(), static_cast<qsizetype>(palette.size()));
+    for (qsizetype i = 0; i < n; ++i)
+        palette[static_cast<std::size_t>(i)] = toRgb(table[i]);
+    return palette;
+}
+
+TPaletteImage ownIndices(const QImage& image)
+{
+    TPaletteImage out;
+    out.width = image.width();
+    out.height = image.height();
+    const bool mono = image.format() != QImage::Format_Indexed8;
+    out.bitsPerPixel = mono ? 1 : 8;
+    out.palette = ownPalette(image, out.bitsPerPixel);
+    out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    std::uint8_t* dst = out.pixels.data();
+    const bool lsbFirst = image.format() == QImage::Format_MonoLSB;
+    for (int y = 0; y < out.height; ++y) {
+        const uchar* row = image.constScanLine(y);
+        if (!mono) {
+            dst = std::copy_n(row, out.width, dst);
+            continue;
+        }
+        for (int x = 0; x < out.width; ++x) {
+            const int bit = lsbFirst ? (x & 7) : 7 - (x & 7);
+            *dst++ = static_cast<std::uint8_t>((row[x >> 3] >> bit) & 1);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TPaletteImage TQImageBitmap::Palettise() const
+{
+    if (image_.isNull())
+        throw EInvalidGraphic();
+    switch (image_.format()) {
+    case QImage::Format_Indexed8:
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return ownIndices(image_);
+    default:
+        return ToPaletteImage(image_);
+    }
+}
+
+TPaletteImage ToPaletteImage(const QImage& picture)
+{
+    if (picture.isNull())
+        throw EInvalidGraphic();
+    // RGB32 and ARGB32 already hold the colour in the low 24 bits of each
+    // word; everything else is brought there by Qt's own conversion.
+    QImage converted;
+    const QImage* source = &picture;
+    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32) {
+        converted = picture.convertToFormat(QImage::Format_RGB32);
+        if (converted.isNull())
+            throw std::bad_alloc();
+        source = &converted;
+    }
+    TRgbPixels pixels;
+    pixels.bits = reinterpret_cast<const std::uint32_t*>(source->constBits());
+    pixels.width = source->width();
+    pixels.height = source->height();
+    pixels.stride = source->bytesPerLine() / 4;
+    TPaletteImage out;
+    ReducePopular(pixels, out);
+    return out;
+}
+
+QByteArray encodeGif(const QImage& picture)
+{
+    TGIFImage image;
+    image.Assign(std::make_shared<TQImageBitmap>(picture));
+    const std::vector<std::uint8_t> bytes = image.SaveToBytes();
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+void saveGif(const QImage& picture, const QString& fileName)
+{
+    TGIFImage image;
+    image.Assign(std::make_shared<TQImageBitmap>(picture));
+    image.SaveToFile(fileName);
+}
+
+void WriteAll(QIODevice& device, const std::vector<std::uint8_t>& bytes)
+{
+    const auto size = static_cast<qint64>(bytes.size());
+    if (device.write(reinterpret_cast<const char*>(bytes.data()), size) != size)
+        throw EWriteError();
+}
+
+void TGIFImage::SaveToFile(const QString& name)
+{
+    // Encoding first means a failure of the writer never touches the file;
+    // QSaveFile then replaces it only once every byte is on the disk.
+    const std::vector<std::uint8_t> bytes = SaveToBytes();
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(name.toStdString());
+    WriteAll(file, bytes);  // an uncommitted QSaveFile removes its temporary file
+    if (!file.commit())
+        throw EWriteError();
+}
+
+}  // namespace gif

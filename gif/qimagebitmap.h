@@ -1,0 +1,60 @@
+#pragma once
+// The Qt side of the GIF writer: a QImage as a frame's picture, the colour
+// reduction of any QImage, and the one-call entry points the rest of the
+// system uses.
+
+#include "bitmap.h"
+#include "gifimage.h"
+#include "paletteimage.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class QIODevice;
+
+namespace gif {
+
+/// A QImage as a frame's picture. Holds a shallow copy, so the pixels are
+/// shared with the caller's image until either side changes them.
+class TQImageBitmap : public TBitmap {
+public:
+    explicit TQImageBitmap(QImage image) : image_(std::move(image)) {}
+
+    int Width() const override { return image_.width(); }
+    int Height() const override { return image_.height(); }
+    /// Format_Indexed8 gives its own indices (8 bits), Format_Mono and
+    /// Format_MonoLSB their bits (1 bit), each with its colour table filled up
+    /// with black to 2^bits entries; every other format goes through
+    /// ToPaletteImage. Throws EInvalidGraphic for a null image.
+    TPaletteImage Palettise() const override;
+
+    const QImage& Image() const noexcept { return image_; }
+
+private:
+    QImage image_;
+};
+
+/// Reduces any picture to 8 bits and 256 colours by popularity. The colour of
+/// a pixel is what Qt's conversion to Format_RGB32 makes of it: alpha is
+/// dropped, and a premultiplied pixel counts as its unpremultiplied colour. Throws
+/// EInvalidGraphic for a null image.
+TPaletteImage ToPaletteImage(const QImage& picture);
+
+/// The GIF stream of a one-frame image of picture, as described in
+/// gifimage.h. Throws EInvalidGraphicOperation (61098 for an empty picture),
+/// std::bad_alloc.
+QByteArray encodeGif(const QImage& picture);
+
+/// Writes encodeGif(picture) to fileName atomically; the failures of
+/// TGIFImage::SaveToFile.
+void saveGif(const QImage& picture, const QString& fileName);
+
+/// Writes bytes to an open device in one write. Throws EWriteError when the
+/// device takes fewer bytes.
+void WriteAll(QIODevice& device, const std::vector<std::uint8_t>& bytes);
+
+}  // namespace gif
