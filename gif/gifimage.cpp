@@ -272,11 +272,9 @@ std::vector<std::uint8_t> TGIFImage::SaveToBytes()
     std::size_t size = 13 + 3 * static_cast<std::size_t>(data_->colorTable.count) + 32;
     for (const auto& f : frames_)
         size += f->data->encoded.size() + 10 + 768 + 32;
-    std::vector<std::uint8_t> out;
-    out.reserve(size);
-
     const char* header = version_ == TGIFVersion::GIF89a ? "GIF89a" : "GIF87a";
-    out.insert(out.end(), header, header + 6);
+    std::vector<std::uint8_t> out(header, header + 6);
+    out.reserve(size);
     writeScreenDescriptor(out);
     putTable(out, data_->colorTable);
     if (looping_ && frames_.size() > 1) {

@@ -1,4 +1,133 @@
+// vesk-zrt-cli gif: the command as users run it, in a child process.
+#include "giflibdecode.h"
+
+#include "qimagebitmap.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_GUILESS_MAIN(T)
+
+namespace {
+
+struct Run {
+    int exitCode;
+    QString err;
+};
+
+Run runCli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), args);
+    p.waitForFinished(30000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray readAll(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QImage picture()
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int x = 0; x < 40; ++x)
+        image.setPixel(x, x * 3 / 4, qRgb(200, 0, x * 6));
+    return image;
+}
+
+}  // namespace
+
+class TestCmdGif : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writesWhatTheWriterMakes_data();
+    void writesWhatTheWriterMakes();
+    void usageErrors_data();
+    void usageErrors();
+    void failuresLeaveOutUntouched();
+};
+
+void TestCmdGif::writesWhatTheWriterMakes_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("PNG") << "png";
+    QTest::newRow("BMP") << "bmp";
+    QTest::newRow("PPM") << "ppm";
+}
+
+void TestCmdGif::writesWhatTheWriterMakes()
+{
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in." + format);
+    QVERIFY(picture().save(in, qPrintable(format)));
+    const QString out = dir.filePath("out.gif");
+    const Run r = runCli({"gif", in, "-o", out});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    const QByteArray bytes = readAll(out);
+    QCOMPARE(bytes, gif::encodeGif(QImage(in)));
+    const DecodedGif decoded = decodeWithGiflib(bytes);
+    QVERIFY2(decoded.ok, qPrintable(decoded.error));
+    QCOMPARE(decoded.image(), picture());
+}
+
+void TestCmdGif::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no image") << QStringList{"gif", "-o", "x.gif"} << "no IMAGE given";
+    QTest::newRow("no output") << QStringList{"gif", "in.png"} << "-o OUT.gif is required";
+    QTest::newRow("two images") << QStringList{"gif", "a.png", "b.png", "-o", "x.gif"} << "one IMAGE only, got b.png";
+    QTest::newRow("unknown option") << QStringList{"gif", "a.png", "--colours", "5"} << "Unknown option 'colours'.";
+}
+
+void TestCmdGif::usageErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const Run r = runCli(args);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.startsWith("vesk-zrt-cli: " + message + "\n"), qPrintable(r.err));
+    QVERIFY(r.err.contains("Usage: vesk-zrt-cli [--config FILE] gif IMAGE -o OUT.gif"));
+}
+
+void TestCmdGif::failuresLeaveOutUntouched()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out.gif");
+    writeFile(out, "previous");
+
+    const QString notAPicture = dir.filePath("broken.png");
+    writeFile(notAPicture, "not a png at all");
+    Run r = runCli({"gif", notAPicture, "-o", out});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.startsWith("vesk-zrt-cli: cannot read " + notAPicture + ": "), qPrintable(r.err));
+    QCOMPARE(readAll(out), QByteArray("previous"));
+
+    r = runCli({"gif", dir.filePath("missing.png"), "-o", out});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(readAll(out), QByteArray("previous"));
+
+    const QString in = dir.filePath("in.png");
+    QVERIFY(picture().save(in));
+    const QString unwritable = dir.filePath("no/such/folder/out.gif");
+    r = runCli({"gif", in, "-o", unwritable});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, "vesk-zrt-cli: Cannot create file " + unwritable + "\n");
+    QVERIFY(!QFile::exists(unwritable));
+}
+
+QTEST_GUILESS_MAIN(TestCmdGif)
 #include "tst_cmd_gif.moc"

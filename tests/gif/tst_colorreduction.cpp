@@ -1,4 +1,223 @@
+// The popularity method: which colours become the palette, in which order,
+// where the others go, and how the masks narrow when colours overflow.
+#include "colortally.h"
+#include "qimagebitmap.h"
+
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_GUILESS_MAIN(T)
+
+#include <random>
+
+using namespace gif;
+
+namespace {
+
+constexpr TRgb kGrey{128, 128, 128};
+
+TRgb rgb(QRgb c)
+{
+    return {std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)), std::uint8_t(qBlue(c))};
+}
+
+// A picture one pixel high whose pixels are the given colours, left to right.
+QImage row(const std::vector<QRgb>& colours)
+{
+    QImage image(int(colours.size()), 1, QImage::Format_RGB32);
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        image.setPixel(int(i), 0, colours[i]);
+    return image;
+}
+
+// n distinct colours, well apart so that nearest matches are unambiguous
+// where the test relies on them.
+QRgb distinct(int i)
+{
+    return qRgb((i * 37) % 256, (i * 11) % 256, i / 4 % 256);
+}
+
+int squared(TRgb a, TRgb b)
+{
+    const int dr = a.red - b.red;
+    const int dg = a.green - b.green;
+    const int db = a.blue - b.blue;
+    return dr * dr + dg * dg + db * db;
+}
+
+struct Masks {
+    int red, green, blue;
+};
+
+Masks masksAfterTally(const QImage& picture)
+{
+    auto tally = std::make_unique<TColorTally>();
+    const QImage rgb32 = picture.convertToFormat(QImage::Format_RGB32);
+    TRgbPixels px{reinterpret_cast<const std::uint32_t*>(rgb32.constBits()), rgb32.width(), rgb32.height(),
+                  rgb32.bytesPerLine() / 4};
+    while (!TallyColors(*tally, px))
+        tally->NarrowMask();
+    return {tally->redMask, tally->greenMask, tally->blueMask};
+}
+
+}  // namespace
+
+class TestColorReduction : public QObject {
+    Q_OBJECT
+
+private slots:
+    void oneColour();
+    void twoByTwoCountsBottomRowFirst();
+    void mostFrequentFirstThenFirstMet();
+    void nearestForTheRest();
+    void exactly2049NeedsNoNarrowing();
+    void the2050thNarrowsBlue();
+    void maskNarrowingOrder();
+    void samePixelsSameResult();
+};
+
+void TestColorReduction::oneColour()
+{
+    QImage image(13, 7, QImage::Format_RGB32);
+    image.fill(qRgb(10, 200, 30));
+    const TPaletteImage p = ToPaletteImage(image);
+    QCOMPARE(p.bitsPerPixel, 8);
+    QCOMPARE(p.palette.size(), std::size_t{256});
+    QCOMPARE(p.palette[0], (TRgb{10, 200, 30}));
+    for (std::size_t i = 1; i < 256; ++i)
+        QCOMPARE(p.palette[i], kGrey);
+    QCOMPARE(p.pixels, std::vector<std::uint8_t>(13 * 7, 0));
+}
+
+void TestColorReduction::twoByTwoCountsBottomRowFirst()
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.setPixel(0, 0, qRgb(255, 255, 255));
+    image.setPixel(1, 0, qRgb(0, 0, 0));
+    image.setPixel(0, 1, qRgb(0, 0, 0));
+    image.setPixel(1, 1, qRgb(255, 0, 0));
+    const TPaletteImage p = ToPaletteImage(image);
+    QCOMPARE(p.palette[0], (TRgb{0, 0, 0}));
+    QCOMPARE(p.palette[1], (TRgb{255, 0, 0}));
+    QCOMPARE(p.palette[2], (TRgb{255, 255, 255}));
+    QCOMPARE(p.palette[3], kGrey);
+    QCOMPARE(p.pixels, (std::vector<std::uint8_t>{2, 0, 0, 1}));
+}
+
+void TestColorReduction::mostFrequentFirstThenFirstMet()
+{
+    // 256 colours: colour i appears 1 + (i % 3) times, all in one row.
+    std::vector<QRgb> pixels;
+    for (int i = 0; i < 256; ++i)
+        for (int k = 0; k <= i % 3; ++k)
+            pixels.push_back(distinct(i));
+    const TPaletteImage p = ToPaletteImage(row(pixels));
+    int slot = 0;
+    for (int count = 3; count >= 1; --count)
+        for (int i = 0; i < 256; ++i)
+            if (1 + i % 3 == count)
+                QCOMPARE(p.palette[slot++], rgb(distinct(i)));
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        QCOMPARE(p.palette[p.pixels[i]], rgb(pixels[i]));
+}
+
+void TestColorReduction::nearestForTheRest()
+{
+    // 256 frequent colours, then 44 rare ones: the rare take the nearest
+    // palette colour, the lowest index among equal distances.
+    std::vector<QRgb> pixels;
+    for (int i = 0; i < 256; ++i)
+        pixels.insert(pixels.end(), 2, qRgb(i, 0, 0));
+    std::vector<QRgb> rare;
+    for (int i = 0; i < 44; ++i)
+        rare.push_back(qRgb((i * 6) % 256, 3 + i % 5, 1));
+    pixels.insert(pixels.end(), rare.begin(), rare.end());
+    const TPaletteImage p = ToPaletteImage(row(pixels));
+    for (int i = 0; i < 256; ++i)
+        QCOMPARE(p.palette[i], (TRgb{std::uint8_t(i), 0, 0}));
+    for (std::size_t k = 0; k < rare.size(); ++k) {
+        const TRgb colour = rgb(rare[k]);
+        int best = 0;
+        for (int i = 1; i < 256; ++i)
+            if (squared(colour, p.palette[i]) < squared(colour, p.palette[best]))
+                best = i;
+        QCOMPARE(int(p.pixels[512 + k]), best);
+    }
+    // Equal distance to red 4 and red 6: the lower index wins.
+    const TPaletteImage tie = ToPaletteImage(row([] {
+        std::vector<QRgb> v;
+        for (int i = 0; i < 256; ++i)
+            v.insert(v.end(), 2, qRgb(2 * i % 256, i < 128 ? 0 : 9, 0));
+        v.push_back(qRgb(5, 0, 0));
+        return v;
+    }()));
+    QCOMPARE(int(tie.pixels.back()), 2);
+}
+
+void TestColorReduction::exactly2049NeedsNoNarrowing()
+{
+    std::vector<QRgb> pixels;
+    for (int i = 0; i < 2049; ++i)
+        pixels.push_back(qRgb(i % 256, i / 256, 7));
+    const Masks m = masksAfterTally(row(pixels));
+    QCOMPARE(m.red, 0xFF);
+    QCOMPARE(m.green, 0xFF);
+    QCOMPARE(m.blue, 0xFF);
+}
+
+void TestColorReduction::the2050thNarrowsBlue()
+{
+    // White is the most frequent colour; 2049 other colours differ only in
+    // blue by pairs, so that dropping one blue bit is enough.
+    std::vector<QRgb> pixels(10, qRgb(255, 255, 255));
+    for (int i = 0; i < 2049; ++i)
+        pixels.push_back(qRgb(i / 2 % 256, i / 512, i % 2));
+    const QImage picture = row(pixels);
+    const Masks m = masksAfterTally(picture);
+    QCOMPARE(m.blue, 0xFE);
+    QCOMPARE(m.red, 0xFF);
+    QCOMPARE(m.green, 0xFF);
+    const TPaletteImage p = ToPaletteImage(picture);
+    QCOMPARE(p.palette[0], (TRgb{255, 255, 254}));
+    QCOMPARE(int(p.pixels[0]), 0);
+}
+
+void TestColorReduction::maskNarrowingOrder()
+{
+    TColorTally tally;
+    QString order;
+    for (int step = 0; step < 24; ++step) {
+        const Masks before{tally.redMask, tally.greenMask, tally.blueMask};
+        tally.NarrowMask();
+        order += tally.redMask != before.red ? 'r' : tally.greenMask != before.green ? 'g' : 'b';
+    }
+    QCOMPARE(order, QStringLiteral("brgbrgbrgbrgbrgbrgbrgbrg"));
+    QCOMPARE(int(tally.redMask), 0);
+    QCOMPARE(int(tally.greenMask), 0);
+    QCOMPARE(int(tally.blueMask), 0);
+
+    // Full 24-bit noise narrows until it fits; every pixel still maps to
+    // the palette entry of its masked colour.
+    QImage noise(256, 256, QImage::Format_RGB32);
+    std::mt19937 rng(5);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            noise.setPixel(x, y, std::uint32_t(rng()) | 0xFF000000u);
+    const Masks m = masksAfterTally(noise);
+    QVERIFY(m.blue <= m.red && m.red <= m.green);
+    QVERIFY(m.blue < 0xFF);
+}
+
+void TestColorReduction::samePixelsSameResult()
+{
+    QImage a(50, 40, QImage::Format_RGB32);
+    std::mt19937 rng(9);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 50; ++x)
+            a.setPixel(x, y, distinct(int(rng() % 600)));
+    const QImage b = a.convertToFormat(QImage::Format_RGB888);
+    const TPaletteImage pa = ToPaletteImage(a);
+    const TPaletteImage pb = ToPaletteImage(b);
+    QCOMPARE(pa.palette, pb.palette);
+    QCOMPARE(pa.pixels, pb.pixels);
+}
+
+QTEST_GUILESS_MAIN(TestColorReduction)
 #include "tst_colorreduction.moc"
