@@ -125,7 +125,8 @@ void TestCmdGif::failuresLeaveOutUntouched()
     const QString unwritable = dir.filePath("no/such/folder/out.gif");
     r = runCli({"gif", in, "-o", unwritable});
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.err, "vesk-zrt-cli: Cannot create file " + unwritable + "\n");
+    // The message as the error box shows it, with its closing full stop.
+    QCOMPARE(r.err, "vesk-zrt-cli: Cannot create file " + unwritable + ".\n");
     QVERIFY(!QFile::exists(unwritable));
 }
 
