@@ -1,0 +1,82 @@
+#include "filechooser.h"
+
+#include <QFileDialog>
+#include <QRegularExpression>
+
+namespace app {
+
+FileFilter FileFilter::parse(const QString& entry)
+{
+    const qsizetype bar = entry.indexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return {entry, {}};
+    return {entry.left(bar), entry.mid(bar + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)};
+}
+
+bool FileFilter::matches(const QString& fileName) const
+{
+    for (const QString& pattern : patterns) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (re.match(fileName).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+QString FileFilter::qtNameFilter() const
+{
+    return QStringLiteral("%1 (%2)").arg(text, patterns.join(QLatin1Char(' ')));
+}
+
+namespace {
+
+std::unique_ptr<QFileDialog> makeDialog(QWidget* parent, const FileDialogState& dialog)
+{
+    auto d = std::make_unique<QFileDialog>(parent, dialog.title, dialog.initialDir);
+    d->setOption(QFileDialog::DontUseNativeDialog);
+    d->setOption(QFileDialog::HideNameFilterDetails);
+    d->setNameFilter(dialog.filter.qtNameFilter());
+    // Any name may be typed, so the command can say what is wrong with it.
+    d->setFileMode(QFileDialog::AnyFile);
+    if (!dialog.fileName.isEmpty())
+        d->selectFile(dialog.fileName);
+    return d;
+}
+
+bool runDialog(QFileDialog& d, FileDialogState& dialog)
+{
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return false;
+    dialog.fileName = d.selectedFiles().constFirst();
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<QFileDialog> QtFileChooser::makeOpenDialog(QWidget* parent, const FileDialogState& dialog)
+{
+    auto d = makeDialog(parent, dialog);
+    d->setAcceptMode(QFileDialog::AcceptOpen);
+    return d;
+}
+
+std::unique_ptr<QFileDialog> QtFileChooser::makeSaveDialog(QWidget* parent, const FileDialogState& dialog)
+{
+    auto d = makeDialog(parent, dialog);
+    d->setAcceptMode(QFileDialog::AcceptSave);
+    d->setOption(QFileDialog::DontConfirmOverwrite, !dialog.overwritePrompt);
+    return d;
+}
+
+bool QtFileChooser::chooseOpen(QWidget* parent, FileDialogState& dialog)
+{
+    return runDialog(*makeOpenDialog(parent, dialog), dialog);
+}
+
+bool QtFileChooser::chooseSave(QWidget* parent, FileDialogState& dialog)
+{
+    return runDialog(*makeSaveDialog(parent, dialog), dialog);
+}
+
+}  // namespace app

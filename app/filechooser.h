@@ -1,0 +1,66 @@
+#pragma once
+// The file dialogs of the window behind a small seam: the window keeps each
+// dialog's settings as a plain value, and a FileChooser shows it. Tests put in
+// a chooser of their own that answers without a dialog.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QFileDialog;
+class QWidget;
+
+namespace app {
+
+/// One filter entry: the text shown and the wildcard patterns it matches.
+struct FileFilter {
+    QString text;
+    QStringList patterns;
+
+    /// From "TEXT|PATTERN;PATTERN": the shown text, "|", then the patterns.
+    static FileFilter parse(const QString& entry);
+
+    /// Whether a file name (no folder) matches one of the patterns; letter
+    /// case is ignored, as the dialogs ignore it.
+    bool matches(const QString& fileName) const;
+
+    /// The entry as Qt's dialog takes it: Qt reads the patterns from the last
+    /// parentheses, split at blanks, so they are appended there and hidden
+    /// again from the shown text (QFileDialog::HideNameFilterDetails).
+    QString qtNameFilter() const;
+};
+
+/// What a file dialog is told before it shows, and what it reports back: the
+/// chosen full path is left in `fileName` when the user confirms.
+struct FileDialogState {
+    QString title;
+    QString fileName;
+    QString initialDir;  ///< empty: the dialog's own choice
+    FileFilter filter;
+    bool overwritePrompt = false;  ///< save only: ask before replacing a file
+};
+
+/// Shows file dialogs. Both functions are modal; they return false when the
+/// user cancels, leaving `dialog` unchanged.
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    virtual bool chooseOpen(QWidget* parent, FileDialogState& dialog) = 0;
+    virtual bool chooseSave(QWidget* parent, FileDialogState& dialog) = 0;
+};
+
+/// The real dialogs: Qt's own, never the desktop's native one (GTK's matches
+/// the patterns case-sensitively). The open dialog takes a name that does not
+/// exist, so that the Open command reports it.
+class QtFileChooser : public FileChooser {
+public:
+    bool chooseOpen(QWidget* parent, FileDialogState& dialog) override;
+    bool chooseSave(QWidget* parent, FileDialogState& dialog) override;
+
+    /// The dialogs the two functions show, set up but not shown.
+    static std::unique_ptr<QFileDialog> makeOpenDialog(QWidget* parent, const FileDialogState& dialog);
+    static std::unique_ptr<QFileDialog> makeSaveDialog(QWidget* parent, const FileDialogState& dialog);
+};
+
+}  // namespace app

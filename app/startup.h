@@ -1,0 +1,36 @@
+#pragma once
+// Start-up of the window program: vesk-zrt [--config FILE] [RESULT_FILE].
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QCoreApplication;
+
+namespace app {
+
+/// What the command line asks for.
+struct StartOptions {
+    std::optional<QString> configFile;  ///< --config FILE
+    std::optional<QString> resultFile;  ///< opened at start as if chosen in the dialog
+    bool help = false;
+    bool version = false;
+    QString error;  ///< not empty: the command line is wrong, and why
+};
+
+/// Reads the arguments (args[0] is the program).
+StartOptions ParseArguments(const QStringList& args);
+
+/// The usage text printed for --help and under a command-line error.
+QString UsageText();
+
+/// Installs Qt's Russian translations, so that the standard dialogs and
+/// buttons speak the window's language. False when they are not installed.
+bool LoadQtTranslations(QCoreApplication& app);
+
+/// The whole program: start-up, the message loop until the main window is
+/// closed, shut-down. Returns the exit code (2 for a wrong command line).
+int RunProgram(int& argc, char** argv);
+
+}  // namespace app

@@ -1,0 +1,281 @@
+#include "tform1.h"
+
+#include "busycursor.h"
+#include "errorbox.h"
+#include "fonts.h"
+#include "taboutbox.h"
+#include "updatebracket.h"
+
+#include "resultfile/codepage.h"
+#include "resultfile/errors.h"
+#include "resultfile/resultfile.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr QSize kClientSize(1014, 692);
+constexpr QRect kChartRect(1, 1, 1023, 369);
+constexpr QRect kMemoRect(1, 370, 1023, 360);
+
+}  // namespace
+
+TForm1::TForm1(resultfile::ScrambleKey key, QWidget* parent)
+    : QMainWindow(parent), key_(std::move(key)), fileChooser_(std::make_unique<QtFileChooser>())
+{
+    Form1 = this;
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromUtf16(kMainCaption));
+    setWindowIcon(QIcon(QStringLiteral(":/vesk/appicon.png")));
+
+    // The client area carries the window's font; the menu bar keeps the
+    // system's, as menus do on every desktop.
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFont(FormFont());
+    client->setBackgroundRole(QPalette::Button);
+    client->setAutoFillBackground(true);
+    setCentralWidget(client);
+    auto* clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+
+    paTest = new QWidget(client);
+    paTest->setObjectName(QStringLiteral("paTest"));
+    clientLayout->addWidget(paTest);
+
+    // The chart and the report keep their designed places and sizes whatever
+    // the window's size; what lies outside the panel is cut off.
+    ChartTime = new QWidget(paTest);
+    ChartTime->setObjectName(QStringLiteral("ChartTime"));
+    ChartTime->setGeometry(kChartRect);
+
+    meAnalysis = new QPlainTextEdit(paTest);
+    meAnalysis->setObjectName(QStringLiteral("meAnalysis"));
+    meAnalysis->setGeometry(kMemoRect);
+    meAnalysis->setFont(ReportFont());
+    meAnalysis->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    meAnalysis->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    meAnalysis->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    meAnalysis->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    QMenuBar* MainMenu1 = menuBar();
+    mmOpen = MainMenu1->addAction(QStringLiteral("Open"));
+    mmOpen->setObjectName(QStringLiteral("mmOpen"));
+    connect(mmOpen, &QAction::triggered, this, [this] { RunHandler([this] { mmOpenClick(); }); });
+    mmSave = MainMenu1->addMenu(QStringLiteral("Save"));
+    mmSave->setObjectName(QStringLiteral("mmSave"));
+    mmAnalysis = mmSave->addAction(QStringLiteral("Analysis"));
+    mmAnalysis->setObjectName(QStringLiteral("mmAnalysis"));
+    connect(mmAnalysis, &QAction::triggered, this, [this] { RunHandler([this] { mmAnalysisClick(); }); });
+    mmChart = mmSave->addAction(QStringLiteral("Chart"));
+    mmChart->setObjectName(QStringLiteral("mmChart"));
+    connect(mmChart, &QAction::triggered, this, [this] { RunHandler([this] { mmChartClick(); }); });
+    buildWindowMenu();
+
+    resize(kClientSize.width(), kClientSize.height() + MainMenu1->sizeHint().height());
+    // Where the platform can maximise a window that the user cannot resize,
+    // the border is fixed. On X11 a window whose minimum and maximum sizes
+    // are equal cannot be maximised, and opening maximised comes first.
+    if (QGuiApplication::platformName() == QLatin1String("windows"))
+        setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+
+    RunHandler([this] { FormCreate(); });
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::buildWindowMenu()
+{
+    // Linux desktops give a program no access to its window's system menu, so
+    // the window carries its own in that place, with the same commands.
+    windowMenu = new QMenu(this);
+    windowMenu->setObjectName(QStringLiteral("windowMenu"));
+    const auto addCommand = [this](const QString& text, int command) {
+        QAction* action = windowMenu->addAction(text);
+        action->setData(command);
+        connect(action, &QAction::triggered, this, [this, command] { RunHandler([=, this] { WMSysCommand(command); }); });
+    };
+    addCommand(QStringLiteral("Восстановить"), kScRestore);
+    addCommand(QStringLiteral("Свернуть"), kScMinimize);
+    addCommand(QStringLiteral("Развернуть"), kScMaximize);
+    windowMenu->addSeparator();
+    addCommand(QStringLiteral("Закрыть"), kScClose);
+    connect(windowMenu, &QMenu::aboutToShow, this, [this] { updateWindowMenu(); });
+
+    windowMenuButton = new QToolButton(menuBar());
+    windowMenuButton->setObjectName(QStringLiteral("windowMenuButton"));
+    windowMenuButton->setIcon(windowIcon());
+    windowMenuButton->setAutoRaise(true);
+    windowMenuButton->setPopupMode(QToolButton::InstantPopup);
+    windowMenuButton->setMenu(windowMenu);
+    windowMenuButton->setFocusPolicy(Qt::NoFocus);
+    menuBar()->setCornerWidget(windowMenuButton, Qt::TopRightCorner);
+}
+
+void TForm1::updateWindowMenu()
+{
+    const bool maximised = isMaximized();
+    const bool minimised = isMinimized();
+    for (QAction* action : windowMenu->actions()) {
+        switch (action->data().toInt()) {
+        case kScRestore:
+            action->setEnabled(maximised || minimised);
+            break;
+        case kScMaximize:
+            action->setEnabled(!maximised);
+            break;
+        case kScMinimize:
+            action->setEnabled(!minimised);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TForm1::FormCreate()
+{
+    exeDir_ = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+
+    windowMenu->addSeparator();
+    QAction* about = windowMenu->addAction(QStringLiteral("О программе"));
+    about->setObjectName(QStringLiteral("aboutItem"));
+    about->setData(IDM_ABOUT);
+    connect(about, &QAction::triggered, this, [this] { RunHandler([this] { WMSysCommand(IDM_ABOUT); }); });
+
+    decodeMemo_ = {};
+    meAnalysis->clear();
+    ChartTime->raise();
+    mmSave->menuAction()->setEnabled(false);
+    paTest->hide();
+    SaveDialog.filter = FileFilter::parse(QString::fromUtf16(kSaveFilter));
+    OpenDialog1.filter = FileFilter::parse(QString::fromUtf16(kOpenFilter));
+}
+
+void TForm1::FormClose()
+{
+    decodeMemo_ = {};
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    RunHandler([this] { FormClose(); });
+    QMainWindow::closeEvent(event);
+}
+
+void TForm1::WMSysCommand(int command)
+{
+    switch (command) {
+    case IDM_ABOUT:
+        if (AboutBox)
+            AboutBox->setVisible(true);
+        break;
+    case kScRestore:
+        showNormal();
+        break;
+    case kScMinimize:
+        showMinimized();
+        break;
+    case kScMaximize:
+        showMaximized();
+        break;
+    case kScClose:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::setFileChooser(std::unique_ptr<FileChooser> chooser)
+{
+    fileChooser_ = std::move(chooser);
+}
+
+void TForm1::mmOpenClick()
+{
+    OpenDialog1.title = QStringLiteral("Данные по методике ZRT");
+    OpenDialog1.fileName.clear();
+    OpenDialog1.initialDir = exeDir_ + QStringLiteral("Data");
+    if (!fileChooser_->chooseOpen(this, OpenDialog1))
+        return;
+    openChosenFile(OpenDialog1.fileName);
+}
+
+void TForm1::openChosenFile(const QString& path)
+{
+    using Step = resultfile::OpenOutcome::Step;
+    BusyCursor busy;
+    // Loading, decoding and the parsing are pure; nothing has changed when
+    // this throws (the file, its size or the key), and what it returns says
+    // how far the steps below may go.
+    const resultfile::OpenOutcome opened = resultfile::OpenResultFile(path, key_);
+    decodeMemo_ = opened.text;
+    // ClearTaskChart: the chart arrives with its own module.
+    resultName_ = opened.resultName;
+    subjectInfo_ = opened.subjectInfo;
+    if (opened.reached == Step::Decoded)
+        throw resultfile::ConversionError(opened.error.value_or(QString()));
+    {
+        const UpdateBracket bracket(meAnalysis);
+        fillReport(opened.report);
+        // FillTaskChart: the chart arrives with its own module.
+        if (opened.error)
+            throw resultfile::ConversionError(*opened.error);
+    }
+    mmSave->menuAction()->setEnabled(true);
+    busy.restore();
+    paTest->show();
+}
+
+void TForm1::fillReport(const std::vector<QByteArray>& report)
+{
+    meAnalysis->clear();
+    QString text;
+    for (const QByteArray& line : report) {
+        text += resultfile::fromCp1251(line);
+        text += QChar::ParagraphSeparator;
+    }
+    QTextCursor(meAnalysis->document()).insertText(text);
+    // Filling is no edit: it cannot be undone, and the memo counts as
+    // unchanged until the user types.
+    meAnalysis->document()->clearUndoRedoStacks();
+    meAnalysis->document()->setModified(false);
+    meAnalysis->moveCursor(QTextCursor::End);
+    meAnalysis->ensureCursorVisible();
+    report_ = report;
+}
+
+bool TForm1::reportEdited() const
+{
+    return meAnalysis->document()->isModified();
+}
+
+QString TForm1::memoText() const
+{
+    // toPlainText() would turn the no-break space into a blank.
+    QString text = meAnalysis->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+    text.replace(QChar::LineSeparator, QLatin1String("\r\n"));
+    return text;
+}
+
+}  // namespace app

@@ -1,0 +1,132 @@
+#pragma once
+// The main window: the menu, the panel with the task chart and the report,
+// the window menu with the About item, and the command handlers.
+//
+// Every handler may throw; the window connects each of them through the one
+// catch point (RunHandler), so no exception reaches Qt's event loop. Tests
+// trigger the menu actions, or call the handlers inside RunHandler.
+
+#include "filechooser.h"
+
+#include "resultfile/decodedtext.h"
+#include "resultfile/scramblekey.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace app {
+
+/// Command value of the About item in the window menu.
+inline constexpr int IDM_ABOUT = 1025;
+
+/// The window commands of the window menu, with the values the system menu
+/// gives them.
+inline constexpr int kScMinimize = 0xF020;
+inline constexpr int kScMaximize = 0xF030;
+inline constexpr int kScClose = 0xF060;
+inline constexpr int kScRestore = 0xF120;
+
+/// The main window's caption; nothing changes it during the run.
+inline constexpr char16_t kMainCaption[] =
+    u"VESK.ZRT - Методика диагностики внимания, скорости восприятия и оперативной памяти";
+
+/// The filters of the two dialogs, "shown text|patterns".
+inline constexpr char16_t kOpenFilter[] = u"Data files (*.txt;*.cry)|*.TXT;*CRY";
+inline constexpr char16_t kSaveFilter[] = u"Reults files (*.txt;*gif)|*.TXT;*GIF";
+
+/// The main window. Sets the global Form1 to itself first thing; its
+/// start-up settings (FormCreate) run inside the construction, and a failure
+/// there is shown in the error box while start-up goes on. Opens every
+/// result file with `key`; an invalid key makes every Open fail with its
+/// message.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(resultfile::ScrambleKey key, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Command handlers. They throw on failure (see the file comment).
+
+    /// Open: asks for a result file and shows its report and chart.
+    void mmOpenClick();
+    /// Save > Analysis: writes the report as a text file.
+    void mmAnalysisClick();
+    /// Save > Chart: writes the chart as a GIF picture.
+    void mmChartClick();
+    /// A command of the window menu: IDM_ABOUT shows the About window; the
+    /// window commands (kSc*) restore, minimise, maximise or close.
+    void WMSysCommand(int command);
+
+    /// Open's work after the dialog (from the busy cursor on) for `path`, as
+    /// if the user had chosen it; the command line's file comes in here.
+    void openChosenFile(const QString& path);
+
+    /// Replaces the dialogs (tests); the window owns the chooser.
+    void setFileChooser(std::unique_ptr<FileChooser> chooser);
+    FileChooser& fileChooser() const { return *fileChooser_; }
+
+    /// The program's folder, ending in a separator.
+    const QString& ExeDir() const { return exeDir_; }
+    /// Lines 2 and 1 of the last decoded text (Windows-1251), empty at start.
+    const QByteArray& ResultName() const { return resultName_; }
+    const QByteArray& SubjectInfo() const { return subjectInfo_; }
+    /// The last decoded result text.
+    const resultfile::DecodedText& DecodeMemo() const { return decodeMemo_; }
+
+    /// The report the memo was last filled with, Windows-1251 lines without
+    /// their line ends. A lone CR or LF inside a line cannot stay itself in
+    /// the memo, so these bytes, not the memo, are the report as built.
+    const std::vector<QByteArray>& reportLines() const { return report_; }
+    /// Whether the user has changed the memo since the report was put in.
+    bool reportEdited() const;
+    /// The memo's text as it stands, every line break as CR LF (exact: no
+    /// character is replaced on the way, the no-break space included).
+    QString memoText() const;
+
+    // The components, under their design names. The window owns them.
+    QWidget* paTest = nullptr;
+    QWidget* ChartTime = nullptr;
+    QPlainTextEdit* meAnalysis = nullptr;
+    QAction* mmOpen = nullptr;
+    QMenu* mmSave = nullptr;
+    QAction* mmAnalysis = nullptr;
+    QAction* mmChart = nullptr;
+    /// The window menu: the system menu's place, at the menu bar's right end.
+    QToolButton* windowMenuButton = nullptr;
+    QMenu* windowMenu = nullptr;
+    FileDialogState OpenDialog1;
+    /// Shared by both Save commands; what one sets stays for the other.
+    FileDialogState SaveDialog;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void buildWindowMenu();
+    void updateWindowMenu();
+    void fillReport(const std::vector<QByteArray>& report);
+
+    resultfile::ScrambleKey key_;
+    std::unique_ptr<FileChooser> fileChooser_;
+    QString exeDir_;
+    QByteArray resultName_;
+    QByteArray subjectInfo_;
+    resultfile::DecodedText decodeMemo_;
+    std::vector<QByteArray> report_;
+};
+
+/// The main window; null before it is created and after it is destroyed.
+extern TForm1* Form1;
+
+}  // namespace app
