@@ -25,4 +25,4 @@ private:
     bool active_ = true;
 };
 
-}  // namespace app
+} // namespace app

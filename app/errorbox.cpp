@@ -27,14 +27,14 @@ void showRealBox(const QString& text)
         previous->activateWindow();
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text)
 {
     // No parent: the box belongs to the application, not to one window, and
     // application modality disables every window of the program meanwhile.
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QString::fromUtf16(kApplicationTitle),
-                                             text, QMessageBox::Ok);
+    auto box = std::make_unique<QMessageBox>(
+        QMessageBox::Critical, QString::fromUtf16(kApplicationTitle), text, QMessageBox::Ok);
     // File contents reach messages; they must never be read as markup.
     box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::ApplicationModal);
@@ -73,4 +73,4 @@ void RunHandler(const std::function<void()>& handler) noexcept
     }
 }
 
-}  // namespace app
+} // namespace app

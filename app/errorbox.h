@@ -35,4 +35,4 @@ std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text);
 /// handler and its what() (UTF-8) is shown in the error box.
 void RunHandler(const std::function<void()>& handler) noexcept;
 
-}  // namespace app
+} // namespace app

@@ -17,7 +17,7 @@ bool FileFilter::matches(const QString& fileName) const
 {
     for (const QString& pattern : patterns) {
         const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
-                                    QRegularExpression::CaseInsensitiveOption);
+            QRegularExpression::CaseInsensitiveOption);
         if (re.match(fileName).hasMatch())
             return true;
     }
@@ -29,41 +29,50 @@ QString FileFilter::qtNameFilter() const
     return QStringLiteral("%1 (%2)").arg(text, patterns.join(QLatin1Char(' ')));
 }
 
+FileFilter SaveFilter()
+{
+    using State = exporting::SaveDialogState;
+    return {QString::fromUtf8(State::kFilter),
+        QString::fromUtf8(State::kPatterns).split(QLatin1Char(';'), Qt::SkipEmptyParts)};
+}
+
 namespace {
 
-std::unique_ptr<QFileDialog> makeDialog(QWidget* parent, const FileDialogState& dialog)
+std::unique_ptr<QFileDialog> makeDialog(QWidget* parent, const QString& title, const QString& fileName,
+    const QString& initialDir, const FileFilter& filter)
 {
-    auto d = std::make_unique<QFileDialog>(parent, dialog.title, dialog.initialDir);
+    auto d = std::make_unique<QFileDialog>(parent, title, initialDir);
     d->setOption(QFileDialog::DontUseNativeDialog);
     d->setOption(QFileDialog::HideNameFilterDetails);
-    d->setNameFilter(dialog.filter.qtNameFilter());
-    // Any name may be typed, so the command can say what is wrong with it.
+    d->setNameFilter(filter.qtNameFilter());
+    // Any name may be typed: the command says what is wrong with it.
     d->setFileMode(QFileDialog::AnyFile);
-    if (!dialog.fileName.isEmpty())
-        d->selectFile(dialog.fileName);
+    if (!fileName.isEmpty())
+        d->selectFile(fileName);
     return d;
 }
 
-bool runDialog(QFileDialog& d, FileDialogState& dialog)
+bool runDialog(QFileDialog& d, QString& fileName)
 {
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return false;
-    dialog.fileName = d.selectedFiles().constFirst();
+    fileName = d.selectedFiles().constFirst();
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<QFileDialog> QtFileChooser::makeOpenDialog(QWidget* parent, const FileDialogState& dialog)
 {
-    auto d = makeDialog(parent, dialog);
+    auto d = makeDialog(parent, dialog.title, dialog.fileName, dialog.initialDir, dialog.filter);
     d->setAcceptMode(QFileDialog::AcceptOpen);
     return d;
 }
 
-std::unique_ptr<QFileDialog> QtFileChooser::makeSaveDialog(QWidget* parent, const FileDialogState& dialog)
+std::unique_ptr<QFileDialog> QtFileChooser::makeSaveDialog(
+    QWidget* parent, const exporting::SaveDialogState& dialog)
 {
-    auto d = makeDialog(parent, dialog);
+    auto d = makeDialog(parent, dialog.title, dialog.fileName, dialog.initialDir, SaveFilter());
     d->setAcceptMode(QFileDialog::AcceptSave);
     d->setOption(QFileDialog::DontConfirmOverwrite, !dialog.overwritePrompt);
     return d;
@@ -71,12 +80,12 @@ std::unique_ptr<QFileDialog> QtFileChooser::makeSaveDialog(QWidget* parent, cons
 
 bool QtFileChooser::chooseOpen(QWidget* parent, FileDialogState& dialog)
 {
-    return runDialog(*makeOpenDialog(parent, dialog), dialog);
+    return runDialog(*makeOpenDialog(parent, dialog), dialog.fileName);
 }
 
-bool QtFileChooser::chooseSave(QWidget* parent, FileDialogState& dialog)
+bool QtFileChooser::chooseSave(QWidget* parent, exporting::SaveDialogState& dialog)
 {
-    return runDialog(*makeSaveDialog(parent, dialog), dialog);
+    return runDialog(*makeSaveDialog(parent, dialog), dialog.fileName);
 }
 
-}  // namespace app
+} // namespace app

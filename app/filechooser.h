@@ -3,6 +3,8 @@
 // dialog's settings as a plain value, and a FileChooser shows it. Tests put in
 // a chooser of their own that answers without a dialog.
 
+#include "export/savedialogstate.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,23 +33,26 @@ struct FileFilter {
     QString qtNameFilter() const;
 };
 
-/// What a file dialog is told before it shows, and what it reports back: the
-/// chosen full path is left in `fileName` when the user confirms.
+/// What the open dialog is told before it shows, and what it reports back:
+/// the chosen full path is left in `fileName` when the user confirms.
 struct FileDialogState {
     QString title;
     QString fileName;
-    QString initialDir;  ///< empty: the dialog's own choice
+    QString initialDir; ///< empty: the dialog's own choice
     FileFilter filter;
-    bool overwritePrompt = false;  ///< save only: ask before replacing a file
 };
 
+/// The save dialog's one filter entry (SaveDialogState::kFilter, kPatterns).
+FileFilter SaveFilter();
+
 /// Shows file dialogs. Both functions are modal; they return false when the
-/// user cancels, leaving `dialog` unchanged.
+/// user cancels, leaving `dialog` unchanged; on confirmation `fileName` holds
+/// the chosen full path.
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
     virtual bool chooseOpen(QWidget* parent, FileDialogState& dialog) = 0;
-    virtual bool chooseSave(QWidget* parent, FileDialogState& dialog) = 0;
+    virtual bool chooseSave(QWidget* parent, exporting::SaveDialogState& dialog) = 0;
 };
 
 /// The real dialogs: Qt's own, never the desktop's native one (GTK's matches
@@ -56,11 +61,12 @@ public:
 class QtFileChooser : public FileChooser {
 public:
     bool chooseOpen(QWidget* parent, FileDialogState& dialog) override;
-    bool chooseSave(QWidget* parent, FileDialogState& dialog) override;
+    bool chooseSave(QWidget* parent, exporting::SaveDialogState& dialog) override;
 
     /// The dialogs the two functions show, set up but not shown.
     static std::unique_ptr<QFileDialog> makeOpenDialog(QWidget* parent, const FileDialogState& dialog);
-    static std::unique_ptr<QFileDialog> makeSaveDialog(QWidget* parent, const FileDialogState& dialog);
+    static std::unique_ptr<QFileDialog> makeSaveDialog(
+        QWidget* parent, const exporting::SaveDialogState& dialog);
 };
 
-}  // namespace app
+} // namespace app

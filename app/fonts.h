@@ -29,4 +29,4 @@ inline QFont ReportFont()
     return font;
 }
 
-}  // namespace app
+} // namespace app

@@ -8,7 +8,10 @@ namespace {
 constexpr int kFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 }
 
-ShadowLabel::ShadowLabel(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {}
+ShadowLabel::ShadowLabel(const QString& text, QWidget* parent)
+    : QWidget(parent)
+    , text_(text)
+{ }
 
 void ShadowLabel::setText(const QString& text)
 {
@@ -20,8 +23,8 @@ void ShadowLabel::setText(const QString& text)
 QSize ShadowLabel::sizeHint() const
 {
     // One pixel more each way for the shadow.
-    return fontMetrics().boundingRect(QRect(0, 0, width() > 0 ? width() : 1000, 1000), kFlags, text_).size() +
-           QSize(1, 1);
+    return fontMetrics().boundingRect(QRect(0, 0, width() > 0 ? width() : 1000, 1000), kFlags, text_).size()
+        + QSize(1, 1);
 }
 
 void ShadowLabel::paintEvent(QPaintEvent*)
@@ -34,4 +37,4 @@ void ShadowLabel::paintEvent(QPaintEvent*)
     p.drawText(area, kFlags, text_);
 }
 
-}  // namespace app
+} // namespace app

@@ -22,4 +22,4 @@ private:
     QString text_;
 };
 
-}  // namespace app
+} // namespace app

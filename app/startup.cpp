@@ -24,15 +24,14 @@ constexpr char kVersion[] = "1.01";
 
 QString UsageText()
 {
-    return QStringLiteral(
-        "Usage: vesk-zrt [--config FILE] [RESULT_FILE]\n"
-        "\n"
-        "  RESULT_FILE    a result file to open at start\n"
-        "  --config FILE  INI file with ScrambleKey (default: vesk-zrt.ini beside\n"
-        "                 the program, then vesk-zrt/vesk-zrt.ini in the user's\n"
-        "                 configuration folder)\n"
-        "  -h, --help     this text\n"
-        "  -v, --version  the version\n");
+    return QStringLiteral("Usage: vesk-zrt [--config FILE] [RESULT_FILE]\n"
+                          "\n"
+                          "  RESULT_FILE    a result file to open at start\n"
+                          "  --config FILE  INI file with ScrambleKey (default: vesk-zrt.ini beside\n"
+                          "                 the program, then vesk-zrt/vesk-zrt.ini in the user's\n"
+                          "                 configuration folder)\n"
+                          "  -h, --help     this text\n"
+                          "  -v, --version  the version\n");
 }
 
 StartOptions ParseArguments(const QStringList& args)
@@ -101,8 +100,8 @@ int RunProgram(int& argc, char** argv)
     if (separator.size() == 1 && separator.front().unicode() < 0x80)
         resultfile::SetRegionalDecimalSeparator(static_cast<char>(separator.front().unicode()));
 
-    const resultfile::ScrambleKey key =
-        resultfile::LoadScrambleKey(options.configFile, QCoreApplication::applicationDirPath());
+    const resultfile::ScrambleKey key
+        = resultfile::LoadScrambleKey(options.configFile, QCoreApplication::applicationDirPath());
     TForm1 form(key);
     TAboutBox about;
     form.showMaximized();
@@ -110,9 +109,10 @@ int RunProgram(int& argc, char** argv)
         // Once the loop runs and the window shows, as a choice in the dialog
         // would come; the dialog hands over full paths.
         const QString path = QFileInfo(*options.resultFile).absoluteFilePath();
-        QTimer::singleShot(0, &form, [&form, path] { RunHandler([&form, path] { form.openChosenFile(path); }); });
+        QTimer::singleShot(
+            0, &form, [&form, path] { RunHandler([&form, path] { form.openChosenFile(path); }); });
     }
     return QApplication::exec();
 }
 
-}  // namespace app
+} // namespace app

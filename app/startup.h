@@ -12,11 +12,11 @@ namespace app {
 
 /// What the command line asks for.
 struct StartOptions {
-    std::optional<QString> configFile;  ///< --config FILE
-    std::optional<QString> resultFile;  ///< opened at start as if chosen in the dialog
+    std::optional<QString> configFile; ///< --config FILE
+    std::optional<QString> resultFile; ///< opened at start as if chosen in the dialog
     bool help = false;
     bool version = false;
-    QString error;  ///< not empty: the command line is wrong, and why
+    QString error; ///< not empty: the command line is wrong, and why
 };
 
 /// Reads the arguments (args[0] is the program).
@@ -33,4 +33,4 @@ bool LoadQtTranslations(QCoreApplication& app);
 /// closed, shut-down. Returns the exit code (2 for a wrong command line).
 int RunProgram(int& argc, char** argv);
 
-}  // namespace app
+} // namespace app

@@ -32,11 +32,12 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TAboutBox::TAboutBox(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowSystemMenuHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::WindowSystemMenuHint)
 {
     AboutBox = this;
     setObjectName(QStringLiteral("AboutBox"));
@@ -72,7 +73,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     Label3 = new QLabel(QStringLiteral("Методика диагностики процессов\n"
                                        "внимания, скорости восприятия и\n"
                                        "кратковременной памяти на числа"),
-                        Panel2);
+        Panel2);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label3->move(69, 24);
@@ -105,7 +106,7 @@ void TAboutBox::setVisible(bool visible)
             const QScreen* screen = QGuiApplication::primaryScreen();
             const QRect area = screen ? screen->geometry() : QRect();
             move(area.x() + std::max(0, (area.width() - frameGeometry().width()) / 2),
-                 area.y() + std::max(0, (area.height() - frameGeometry().height()) / 2));
+                area.y() + std::max(0, (area.height() - frameGeometry().height()) / 2));
             placed_ = true;
         } else {
             move(lastPos_);
@@ -132,4 +133,4 @@ void TAboutBox::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-}  // namespace app
+} // namespace app

@@ -43,11 +43,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool placed_ = false;  // shown at least once
-    QPoint lastPos_;       // where it was last hidden
+    bool placed_ = false; // shown at least once
+    QPoint lastPos_; // where it was last hidden
 };
 
 /// The one About window; null before it is created and after it is destroyed.
 extern TAboutBox* AboutBox;
 
-}  // namespace app
+} // namespace app

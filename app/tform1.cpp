@@ -6,6 +6,7 @@
 #include "taboutbox.h"
 #include "updatebracket.h"
 
+#include "chart/charttime.h"
 #include "resultfile/codepage.h"
 #include "resultfile/errors.h"
 #include "resultfile/resultfile.h"
@@ -32,10 +33,12 @@ constexpr QSize kClientSize(1014, 692);
 constexpr QRect kChartRect(1, 1, 1023, 369);
 constexpr QRect kMemoRect(1, 370, 1023, 360);
 
-}  // namespace
+} // namespace
 
 TForm1::TForm1(resultfile::ScrambleKey key, QWidget* parent)
-    : QMainWindow(parent), key_(std::move(key)), fileChooser_(std::make_unique<QtFileChooser>())
+    : QMainWindow(parent)
+    , key_(std::move(key))
+    , fileChooser_(std::make_unique<QtFileChooser>())
 {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
@@ -59,7 +62,7 @@ TForm1::TForm1(resultfile::ScrambleKey key, QWidget* parent)
 
     // The chart and the report keep their designed places and sizes whatever
     // the window's size; what lies outside the panel is cut off.
-    ChartTime = new QWidget(paTest);
+    ChartTime = new chart::ChartTime(paTest);
     ChartTime->setObjectName(QStringLiteral("ChartTime"));
     ChartTime->setGeometry(kChartRect);
 
@@ -111,7 +114,8 @@ void TForm1::buildWindowMenu()
     const auto addCommand = [this](const QString& text, int command) {
         QAction* action = windowMenu->addAction(text);
         action->setData(command);
-        connect(action, &QAction::triggered, this, [this, command] { RunHandler([=, this] { WMSysCommand(command); }); });
+        connect(action, &QAction::triggered, this,
+            [this, command] { RunHandler([=, this] { WMSysCommand(command); }); });
     };
     addCommand(QStringLiteral("Восстановить"), kScRestore);
     addCommand(QStringLiteral("Свернуть"), kScMinimize);
@@ -166,7 +170,7 @@ void TForm1::FormCreate()
     ChartTime->raise();
     mmSave->menuAction()->setEnabled(false);
     paTest->hide();
-    SaveDialog.filter = FileFilter::parse(QString::fromUtf16(kSaveFilter));
+    // The save dialog's filter is fixed in SaveDialogState.
     OpenDialog1.filter = FileFilter::parse(QString::fromUtf16(kOpenFilter));
 }
 
@@ -229,7 +233,7 @@ void TForm1::openChosenFile(const QString& path)
     // how far the steps below may go.
     const resultfile::OpenOutcome opened = resultfile::OpenResultFile(path, key_);
     decodeMemo_ = opened.text;
-    // ClearTaskChart: the chart arrives with its own module.
+    ChartTime->ClearTaskChart();
     resultName_ = opened.resultName;
     subjectInfo_ = opened.subjectInfo;
     if (opened.reached == Step::Decoded)
@@ -237,7 +241,9 @@ void TForm1::openChosenFile(const QString& path)
     {
         const UpdateBracket bracket(meAnalysis);
         fillReport(opened.report);
-        // FillTaskChart: the chart arrives with its own module.
+        ChartTime->FillTaskChart(decodeMemo_, opened.mean, opened.sd, resultfile::fromCp1251(subjectInfo_));
+        // The chart reads the task rows itself; should it ever accept what the
+        // result file refused, the failure still stands.
         if (opened.error)
             throw resultfile::ConversionError(*opened.error);
     }
@@ -278,4 +284,4 @@ QString TForm1::memoText() const
     return text;
 }
 
-}  // namespace app
+} // namespace app

@@ -8,6 +8,7 @@
 
 #include "filechooser.h"
 
+#include "export/savedialogstate.h"
 #include "resultfile/decodedtext.h"
 #include "resultfile/scramblekey.h"
 
@@ -23,6 +24,10 @@ class QMenu;
 class QPlainTextEdit;
 class QToolButton;
 
+namespace chart {
+class ChartTime;
+}
+
 namespace app {
 
 /// Command value of the About item in the window menu.
@@ -36,12 +41,11 @@ inline constexpr int kScClose = 0xF060;
 inline constexpr int kScRestore = 0xF120;
 
 /// The main window's caption; nothing changes it during the run.
-inline constexpr char16_t kMainCaption[] =
-    u"VESK.ZRT - Методика диагностики внимания, скорости восприятия и оперативной памяти";
+inline constexpr char16_t kMainCaption[]
+    = u"VESK.ZRT - Методика диагностики внимания, скорости восприятия и оперативной памяти";
 
-/// The filters of the two dialogs, "shown text|patterns".
+/// The open dialog's filter, "shown text|patterns".
 inline constexpr char16_t kOpenFilter[] = u"Data files (*.txt;*.cry)|*.TXT;*CRY";
-inline constexpr char16_t kSaveFilter[] = u"Reults files (*.txt;*gif)|*.TXT;*GIF";
 
 /// The main window. Sets the global Form1 to itself first thing; its
 /// start-up settings (FormCreate) run inside the construction, and a failure
@@ -94,7 +98,7 @@ public:
 
     // The components, under their design names. The window owns them.
     QWidget* paTest = nullptr;
-    QWidget* ChartTime = nullptr;
+    chart::ChartTime* ChartTime = nullptr;
     QPlainTextEdit* meAnalysis = nullptr;
     QAction* mmOpen = nullptr;
     QMenu* mmSave = nullptr;
@@ -104,8 +108,9 @@ public:
     QToolButton* windowMenuButton = nullptr;
     QMenu* windowMenu = nullptr;
     FileDialogState OpenDialog1;
-    /// Shared by both Save commands; what one sets stays for the other.
-    FileDialogState SaveDialog;
+    /// Shared by both Save commands; what one sets stays for the other. Its
+    /// filter is fixed (SaveDialogState::kFilter, kPatterns).
+    exporting::SaveDialogState SaveDialog;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -129,4 +134,4 @@ private:
 /// The main window; null before it is created and after it is destroyed.
 extern TForm1* Form1;
 
-}  // namespace app
+} // namespace app

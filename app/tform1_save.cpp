@@ -3,8 +3,8 @@
 
 namespace app {
 
-void TForm1::mmAnalysisClick() {}
+void TForm1::mmAnalysisClick() { }
 
-void TForm1::mmChartClick() {}
+void TForm1::mmChartClick() { }
 
-}  // namespace app
+} // namespace app

@@ -8,7 +8,11 @@ namespace app {
 /// a control filled line by line repaints once, also when the filling fails.
 class UpdateBracket {
 public:
-    explicit UpdateBracket(QWidget* widget) : widget_(widget) { widget_->setUpdatesEnabled(false); }
+    explicit UpdateBracket(QWidget* widget)
+        : widget_(widget)
+    {
+        widget_->setUpdatesEnabled(false);
+    }
     ~UpdateBracket() { widget_->setUpdatesEnabled(true); }
     UpdateBracket(const UpdateBracket&) = delete;
     UpdateBracket& operator=(const UpdateBracket&) = delete;
@@ -17,4 +21,4 @@ private:
     QWidget* widget_;
 };
 
-}  // namespace app
+} // namespace app
