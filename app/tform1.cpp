@@ -90,6 +90,7 @@ TForm1::TForm1(resultfile::ScrambleKey key, QWidget* parent)
     buildWindowMenu();
 
     resize(kClientSize.width(), kClientSize.height() + MainMenu1->sizeHint().height());
+    setWindowState(Qt::WindowMaximized);
     // Where the platform can maximise a window that the user cannot resize,
     // the border is fixed. On X11 a window whose minimum and maximum sizes
     // are equal cannot be maximised, and opening maximised comes first.

@@ -1,0 +1,151 @@
+#include "app/filechooser.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QSortFilterProxyModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace app;
+
+namespace {
+
+const FileFilter kOpen = FileFilter::parse(QStringLiteral("Data files (*.txt;*.cry)|*.TXT;*CRY"));
+
+// The names a dialog lists in its folder, once its model has read the folder.
+QStringList listedNames(QFileDialog& dialog, const QString& dir)
+{
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    const QModelIndex root = model->index(dir);
+    QStringList names;
+    for (int row = 0; row < model->rowCount(root); ++row)
+        names << model->index(row, 0, root).data().toString();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestFileChooser : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parseSplitsTextAndPatterns();
+    void matching_data();
+    void matching();
+    void openDialogListsWhatTheFilterMatches();
+    void openDialogShowsItsSettings();
+    void openDialogTakesAMissingName();
+    void saveDialogAsksOnlyWhenTold();
+};
+
+void TestFileChooser::parseSplitsTextAndPatterns()
+{
+    QCOMPARE(kOpen.text, QStringLiteral("Data files (*.txt;*.cry)"));
+    QCOMPARE(kOpen.patterns, (QStringList{"*.TXT", "*CRY"}));
+    QCOMPARE(SaveFilter().text, QStringLiteral("Reults files (*.txt;*gif)"));
+    QCOMPARE(SaveFilter().patterns, (QStringList{"*.TXT", "*GIF"}));
+}
+
+void TestFileChooser::matching_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<bool>("save");
+
+    QTest::newRow("txt lower") << "a.txt" << true << true;
+    QTest::newRow("TXT upper") << "B.TXT" << true << true;
+    QTest::newRow("cry") << "c.cry" << true << false;
+    QTest::newRow("mixed case Cry") << "d.Cry" << true << false;
+    // "*CRY" and "*GIF" have no dot: any name ending in the letters matches.
+    QTest::newRow("ends in CRY without dot") << "zapiskaCRY" << true << false;
+    QTest::newRow("bare cry") << "cry" << true << false;
+    QTest::newRow("gif") << "chart.gif" << false << true;
+    QTest::newRow("ends in gif without dot") << "epigif" << false << true;
+    QTest::newRow("txt without dot") << "notatxt" << false << false;
+    QTest::newRow("longer extension") << "a.cryx" << false << false;
+    QTest::newRow("txt not at the end") << "a.txt.bak" << false << false;
+}
+
+void TestFileChooser::matching()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, open);
+    QFETCH(bool, save);
+    QCOMPARE(kOpen.matches(name), open);
+    QCOMPARE(SaveFilter().matches(name), save);
+}
+
+void TestFileChooser::openDialogListsWhatTheFilterMatches()
+{
+    // The real dialog lists exactly what the filter matches: Qt reads only the
+    // patterns in the last parentheses, split at blanks, so the shown text
+    // alone would list nothing.
+    QTemporaryDir dir;
+    const QStringList names{"a.txt", "B.TXT", "c.cry", "d.Cry", "zapiskaCRY", "e.gif", "f.cryx", "g.txt.bak"};
+    QStringList expected;
+    for (const QString& name : names) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (kOpen.matches(name))
+            expected << name;
+    }
+    expected.sort();
+    QCOMPARE(expected.size(), 5);
+
+    FileDialogState state{QStringLiteral("t"), QString(), dir.path(), kOpen};
+    const auto dialog = QtFileChooser::makeOpenDialog(nullptr, state);
+    dialog->show();
+    QTRY_COMPARE(listedNames(*dialog, dir.path()), expected);
+}
+
+void TestFileChooser::openDialogShowsItsSettings()
+{
+    QTemporaryDir dir;
+    FileDialogState state{QStringLiteral("Данные по методике ZRT"), QString(), dir.path(), kOpen};
+    const auto dialog = QtFileChooser::makeOpenDialog(nullptr, state);
+    QCOMPARE(dialog->windowTitle(), state.title);
+    QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    // The shown text is the filter's own, patterns hidden.
+    QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText(),
+        QStringLiteral("Data files (*.txt;*.cry)"));
+    QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), QString());
+}
+
+void TestFileChooser::openDialogTakesAMissingName()
+{
+    // The Open command reports a name that does not exist; the dialog must
+    // let it through rather than refuse it.
+    QTemporaryDir dir;
+    FileDialogState state{QStringLiteral("t"), QString(), dir.path(), kOpen};
+    const auto dialog = QtFileChooser::makeOpenDialog(nullptr, state);
+    dialog->open();
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    name->setText(QStringLiteral("nosuch.cry"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(dialog->selectedFiles(), QStringList{QDir(dir.path()).filePath(QStringLiteral("nosuch.cry"))});
+}
+
+void TestFileChooser::saveDialogAsksOnlyWhenTold()
+{
+    exporting::SaveDialogState state;
+    state.fileName = QStringLiteral("/tmp/r ZRT.txt");
+    auto dialog = QtFileChooser::makeSaveDialog(nullptr, state);
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    QVERIFY(dialog->defaultSuffix().isEmpty());
+    state.overwritePrompt = true;
+    dialog = QtFileChooser::makeSaveDialog(nullptr, state);
+    QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+QTEST_MAIN(TestFileChooser)
+#include "tst_filechooser.moc"

@@ -1,0 +1,464 @@
+#include "app/errorbox.h"
+#include "app/taboutbox.h"
+#include "app/tform1.h"
+
+#include "chart/charttime.h"
+#include "fixtures.h"
+#include "resultfile/codepage.h"
+#include "resultfile/resultfile.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <optional>
+
+using namespace app;
+using chart::SeriesIndex;
+
+namespace {
+
+// Answers the open dialog as the test says and remembers what it was shown.
+class FakeChooser : public FileChooser {
+public:
+    std::optional<QString> answer; // nullopt: the user cancels
+    QList<FileDialogState> shown;
+
+    bool chooseOpen(QWidget*, FileDialogState& dialog) override
+    {
+        shown << dialog;
+        if (!answer)
+            return false;
+        dialog.fileName = *answer;
+        return true;
+    }
+    bool chooseSave(QWidget*, exporting::SaveDialogState&) override { return false; }
+};
+
+resultfile::ScrambleKey testKey()
+{
+    return resultfile::ScrambleKey::fromText(fixtures::kKey, QStringLiteral("test.ini"));
+}
+
+// What an Open may change, taken at one moment.
+struct Snapshot {
+    QByteArray decoded, resultName, subjectInfo;
+    QString memo;
+    std::vector<QByteArray> report;
+    QList<int> seriesCounts;
+    QStringList chartTitle, chartFoot;
+    bool saveEnabled = false, panelShown = false;
+
+    static Snapshot of(const TForm1& form)
+    {
+        Snapshot s;
+        s.decoded = form.DecodeMemo().bytes();
+        s.resultName = form.ResultName();
+        s.subjectInfo = form.SubjectInfo();
+        s.memo = form.memoText();
+        s.report = form.reportLines();
+        for (const chart::Series& series : form.ChartTime->model().series())
+            s.seriesCounts << int(series.count());
+        s.chartTitle = form.ChartTime->titleLines();
+        s.chartFoot = form.ChartTime->footLines();
+        s.saveEnabled = form.mmSave->menuAction()->isEnabled();
+        s.panelShown = form.paTest->isVisible();
+        return s;
+    }
+};
+
+QString reportText(const QByteArray& decoded)
+{
+    return resultfile::fromCp1251(
+        resultfile::ReportBytes(resultfile::BuildReport(resultfile::DecodedText(decoded))));
+}
+
+QByteArray withLine(QList<QByteArray> lines, int i, const QByteArray& line)
+{
+    lines[i] = line;
+    return fixtures::joinLines(lines);
+}
+
+QByteArray firstLines(int count)
+{
+    return fixtures::joinLines(fixtures::validLines().mid(0, count));
+}
+
+// Lines 1 and 2 differ from those of another file, so that names show
+// where they came from.
+QByteArray otherFile()
+{
+    QList<QByteArray> lines = fixtures::validLines();
+    lines[1] = "Subject B";
+    lines[2] = "Result B";
+    lines[9] = "Title B";
+    return fixtures::joinLines(lines);
+}
+
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startState();
+    void designedLayout();
+    void aboutFromTheWindowMenu();
+    void openShowsReportAndChart();
+    void cancelChangesNothing();
+    void failureTable_data();
+    void failureTable();
+    void reopeningDiscardsEditsAndDoesNotDoublePoints();
+    void memoKeepsWhatItShowsExactly();
+    void caretStaysInViewAfterTheLastLine();
+    void closingTheMainWindowEndsTheProgram();
+
+private:
+    QString write(const QString& name, const QByteArray& decoded);
+    void open(const QString& path);
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TAboutBox> about_;
+    FakeChooser* chooser_ = nullptr;
+    QStringList errors_;
+    QList<bool> cursorRestoredAtError_;
+};
+
+void TestForm1::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    errors_.clear();
+    cursorRestoredAtError_.clear();
+    SetErrorBox([this](const QString& text) {
+        errors_ << text;
+        cursorRestoredAtError_ << (QApplication::overrideCursor() == nullptr);
+    });
+    form_ = std::make_unique<TForm1>(testKey());
+    about_ = std::make_unique<TAboutBox>();
+    auto chooser = std::make_unique<FakeChooser>();
+    chooser_ = chooser.get();
+    form_->setFileChooser(std::move(chooser));
+    form_->show();
+}
+
+void TestForm1::cleanup()
+{
+    about_.reset();
+    form_.reset();
+    SetErrorBox({});
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+QString TestForm1::write(const QString& name, const QByteArray& decoded)
+{
+    const QString path = dir_->filePath(name);
+    if (!fixtures::writeResultFile(path, decoded))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void TestForm1::open(const QString& path)
+{
+    chooser_->answer = path;
+    form_->mmOpen->trigger();
+}
+
+void TestForm1::startState()
+{
+    TForm1& form = *form_;
+    QCOMPARE(Form1, &form);
+    QVERIFY(form.isMaximized());
+    QCOMPARE(form.windowTitle(), QString::fromUtf16(kMainCaption));
+    QVERIFY(form.mmOpen->isEnabled());
+    QVERIFY(!form.mmSave->menuAction()->isEnabled());
+    QVERIFY(form.mmAnalysis->isEnabled());
+    QVERIFY(form.mmChart->isEnabled());
+    QVERIFY(form.paTest->isHidden());
+    QVERIFY(form.meAnalysis->document()->isEmpty());
+    QVERIFY(form.DecodeMemo().bytes().isEmpty());
+    QVERIFY(form.ResultName().isEmpty());
+    QVERIFY(form.SubjectInfo().isEmpty());
+    QCOMPARE(form.ExeDir(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    QCOMPARE(form.OpenDialog1.filter.text, QStringLiteral("Data files (*.txt;*.cry)"));
+    QCOMPARE(form.OpenDialog1.filter.patterns, (QStringList{"*.TXT", "*CRY"}));
+    QVERIFY(errors_.isEmpty());
+
+    // Captions without accelerators, no shortcut keys anywhere.
+    QStringList captions;
+    for (QAction* a : form.menuBar()->actions())
+        captions << a->text();
+    QCOMPARE(captions, (QStringList{"Open", "Save"}));
+    QCOMPARE(form.mmAnalysis->text(), QStringLiteral("Analysis"));
+    QCOMPARE(form.mmChart->text(), QStringLiteral("Chart"));
+    QCOMPARE(form.mmSave->actions(), (QList<QAction*>{form.mmAnalysis, form.mmChart}));
+    for (QAction* a : form.findChildren<QAction*>())
+        QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->text()));
+
+    // The window menu sits in the menu bar's corner and ends with the About item.
+    QCOMPARE(form.menuBar()->cornerWidget(Qt::TopRightCorner), form.windowMenuButton);
+    QCOMPARE(form.windowMenuButton->menu(), form.windowMenu);
+    const QList<QAction*> items = form.windowMenu->actions();
+    QVERIFY(items.size() >= 2);
+    QVERIFY(items[items.size() - 2]->isSeparator());
+    QCOMPARE(items.back()->text(), QStringLiteral("О программе"));
+    QCOMPARE(items.back()->data().toInt(), IDM_ABOUT);
+}
+
+void TestForm1::designedLayout()
+{
+    TForm1& form = *form_;
+    form.showNormal();
+    QTRY_COMPARE(form.centralWidget()->size(), QSize(1014, 692));
+    QCOMPARE(form.ChartTime->parentWidget(), form.paTest);
+    QCOMPARE(form.ChartTime->geometry(), QRect(1, 1, 1023, 369));
+    QCOMPARE(form.meAnalysis->geometry(), QRect(1, 370, 1023, 360));
+    QCOMPARE(form.centralWidget()->font().pixelSize(), 11);
+
+    const QPlainTextEdit& memo = *form.meAnalysis;
+    QCOMPARE(memo.font().pixelSize(), 16);
+    QVERIFY(QFontInfo(memo.font()).fixedPitch());
+    QCOMPARE(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(!memo.isReadOnly());
+
+    // The window menu's maximise brings the opening state back.
+    form.WMSysCommand(kScMaximize);
+    QVERIFY(form.isMaximized());
+}
+
+void TestForm1::aboutFromTheWindowMenu()
+{
+    QAction* item = form_->windowMenu->actions().back();
+    item->trigger();
+    QVERIFY(about_->isVisible());
+    about_->move(40, 50);
+    // Choosing it again while the window shows changes nothing.
+    item->trigger();
+    QVERIFY(about_->isVisible());
+    QCOMPARE(about_->pos(), QPoint(40, 50));
+    QTest::mouseClick(about_->OKButton, Qt::LeftButton);
+    QVERIFY(about_->isHidden());
+    item->trigger();
+    QCOMPARE(about_->pos(), QPoint(40, 50));
+    QVERIFY(!form_->mmSave->menuAction()->isEnabled());
+    QVERIFY(errors_.isEmpty());
+}
+
+void TestForm1::openShowsReportAndChart()
+{
+    const QByteArray decoded = fixtures::joinLines(fixtures::validLines());
+    const QString path = write(QStringLiteral("a.cry"), decoded);
+    open(path);
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+
+    QCOMPARE(chooser_->shown.size(), 1);
+    const FileDialogState& asked = chooser_->shown.front();
+    QCOMPARE(asked.title, QStringLiteral("Данные по методике ZRT"));
+    QCOMPARE(asked.fileName, QString());
+    QCOMPARE(asked.initialDir, form_->ExeDir() + QStringLiteral("Data"));
+    QCOMPARE(asked.filter.patterns, (QStringList{"*.TXT", "*CRY"}));
+
+    const TForm1& form = *form_;
+    QCOMPARE(form.DecodeMemo().bytes(), decoded);
+    QCOMPARE(form.ResultName(), fixtures::validLines()[2]);
+    QCOMPARE(form.SubjectInfo(), fixtures::validLines()[1]);
+    QCOMPARE(form.reportLines(), resultfile::BuildReport(resultfile::DecodedText(decoded)));
+    QCOMPARE(form.memoText(), reportText(decoded));
+    QVERIFY(!form.reportEdited());
+    QVERIFY(form.meAnalysis->updatesEnabled());
+    QVERIFY(form.mmSave->menuAction()->isEnabled());
+    QVERIFY(form.paTest->isVisible());
+
+    for (const chart::Series& series : form.ChartTime->model().series())
+        QCOMPARE(series.count(), size_t(5));
+    QCOMPARE(form.ChartTime->seriesPoints(chart::SeriesTData)[2].y, 21.0);
+    QCOMPARE(form.ChartTime->titleLines(),
+        (QStringList{"График выполнения заданий теста ZRT", "Вторая строка заголовка"}));
+    QCOMPARE(form.ChartTime->footLines(), QStringList{"Испытуемый: Сидоров П. П."});
+}
+
+void TestForm1::cancelChangesNothing()
+{
+    open(write(QStringLiteral("a.cry"), fixtures::joinLines(fixtures::validLines())));
+    const Snapshot before = Snapshot::of(*form_);
+    form_->OpenDialog1.fileName = QStringLiteral("/elsewhere/x.cry");
+    form_->OpenDialog1.initialDir = QStringLiteral("/elsewhere");
+
+    chooser_->answer.reset();
+    form_->mmOpen->trigger();
+    const Snapshot after = Snapshot::of(*form_);
+    QCOMPARE(after.decoded, before.decoded);
+    QCOMPARE(after.memo, before.memo);
+    QCOMPARE(after.seriesCounts, before.seriesCounts);
+    QVERIFY(after.saveEnabled && after.panelShown);
+    QVERIFY(errors_.isEmpty());
+    // The dialog is set up afresh every time.
+    QCOMPARE(chooser_->shown.back().fileName, QString());
+    QCOMPARE(chooser_->shown.back().initialDir, form_->ExeDir() + QStringLiteral("Data"));
+}
+
+namespace {
+enum class Reached { Nothing, Decoded, Reported };
+}
+
+void TestForm1::failureTable_data()
+{
+    QTest::addColumn<bool>("afterSuccess");
+    QTest::addColumn<QByteArray>("decoded"); // empty: the file does not exist
+    QTest::addColumn<bool>("badKey");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("reached");
+    QTest::addColumn<QList<int>>("counts"); // per series in drawing order; empty: as before
+
+    const QList<QByteArray> good = fixtures::validLines();
+    for (bool afterSuccess : {false, true}) {
+        const char* when = afterSuccess ? "after a success" : "first open";
+        const auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", when, name) << afterSuccess;
+        };
+
+        row("file missing") << QByteArray() << false << "Cannot open file %1." << int(Reached::Nothing)
+                            << QList<int>{};
+        // The key is the form's for the whole run: there is no earlier success.
+        if (!afterSuccess)
+            row("key invalid") << fixtures::joinLines(good) << true << "bad key." << int(Reached::Nothing)
+                               << QList<int>{};
+        row("mean not a number") << withLine(good, 10, "17.5x") << false
+                                 << "'17.5x' is not a valid floating point value." << int(Reached::Decoded)
+                                 << QList<int>{0, 0, 0, 0, 0};
+        row("SD empty") << withLine(good, 11, "") << false << "'' is not a valid floating point value."
+                        << int(Reached::Decoded) << QList<int>{0, 0, 0, 0, 0};
+        row("text too short for the mean")
+            << firstLines(10) << false << "'' is not a valid floating point value." << int(Reached::Decoded)
+            << QList<int>{0, 0, 0, 0, 0};
+        // Twelve lines: the whole report, then the first task row is missing.
+        row("twelve lines") << firstLines(12) << false << "'' is not a valid floating point value."
+                            << int(Reached::Reported) << QList<int>{0, 0, 0, 0, 0};
+        row("N+ of task 3") << withLine(good, 17, fixtures::taskRow(3, "2x", "0", "2")) << false
+                            << "'   2x' is not a valid floating point value." << int(Reached::Reported)
+                            << QList<int>{2, 2, 2, 2, 2};
+        row("N- of task 3 with a trailing blank")
+            << withLine(good, 17, fixtures::taskRow(3, "21", "0 ", "2")) << false
+            << "'   0 ' is not a valid integer value." << int(Reached::Reported) << QList<int>{2, 3, 3, 3, 3};
+    }
+}
+
+void TestForm1::failureTable()
+{
+    QFETCH(bool, afterSuccess);
+    QFETCH(QByteArray, decoded);
+    QFETCH(bool, badKey);
+    QFETCH(QString, message);
+    QFETCH(int, reached);
+    QFETCH(QList<int>, counts);
+
+    if (afterSuccess)
+        open(write(QStringLiteral("first.cry"), otherFile()));
+    if (badKey) {
+        // A form whose key is unusable: every Open fails with the key's message.
+        form_ = std::make_unique<TForm1>(resultfile::ScrambleKey::failing(QStringLiteral("bad key")));
+        auto chooser = std::make_unique<FakeChooser>();
+        chooser_ = chooser.get();
+        form_->setFileChooser(std::move(chooser));
+        form_->show();
+    }
+    QVERIFY(errors_.isEmpty());
+    const Snapshot before = Snapshot::of(*form_);
+
+    const QString path = decoded.isEmpty() ? dir_->filePath(QStringLiteral("missing.cry"))
+                                           : write(QStringLiteral("second.cry"), decoded);
+    open(path);
+    QCOMPARE(errors_, QStringList{QString(message).replace(QStringLiteral("%1"), path)});
+    QCOMPARE(cursorRestoredAtError_, QList<bool>{true});
+    QVERIFY(form_->meAnalysis->updatesEnabled());
+
+    const Snapshot after = Snapshot::of(*form_);
+    const bool decodedNew = reached >= int(Reached::Decoded);
+    const bool reportNew = reached >= int(Reached::Reported);
+    const resultfile::DecodedText text(decoded);
+    QCOMPARE(after.decoded, decodedNew ? decoded : before.decoded);
+    QCOMPARE(after.resultName, decodedNew ? text.line(2).toByteArray() : before.resultName);
+    QCOMPARE(after.subjectInfo, decodedNew ? text.line(1).toByteArray() : before.subjectInfo);
+    QCOMPARE(after.memo, reportNew ? reportText(decoded) : before.memo);
+    QCOMPARE(after.report, reportNew ? resultfile::BuildReport(text) : before.report);
+    QCOMPARE(after.seriesCounts, counts.isEmpty() ? before.seriesCounts : counts);
+    QCOMPARE(after.chartTitle, before.chartTitle);
+    QCOMPARE(after.chartFoot, before.chartFoot);
+    QCOMPARE(after.saveEnabled, afterSuccess);
+    QCOMPARE(after.panelShown, afterSuccess);
+}
+
+void TestForm1::reopeningDiscardsEditsAndDoesNotDoublePoints()
+{
+    const QByteArray decoded = fixtures::joinLines(fixtures::validLines());
+    const QString path = write(QStringLiteral("a.cry"), decoded);
+    open(path);
+    form_->meAnalysis->setFocus();
+    QTest::keyClicks(form_->meAnalysis, QStringLiteral("edit"));
+    QVERIFY(form_->reportEdited());
+    QVERIFY(form_->memoText().contains(QStringLiteral("edit")));
+
+    open(path);
+    QVERIFY(!form_->reportEdited());
+    QCOMPARE(form_->memoText(), reportText(decoded));
+    for (const chart::Series& series : form_->ChartTime->model().series())
+        QCOMPARE(series.count(), size_t(5));
+    // Filling is not an edit the user can undo.
+    form_->meAnalysis->undo();
+    QCOMPARE(form_->memoText(), reportText(decoded));
+}
+
+void TestForm1::memoKeepsWhatItShowsExactly()
+{
+    // A no-break space (0xA0) stays itself; a lone CR inside a line cannot
+    // live in the memo, so the report's bytes are kept beside it.
+    QList<QByteArray> lines = fixtures::validLines();
+    lines[3] = "a\xA0"
+               "b";
+    lines[4] = "c\rd";
+    open(write(QStringLiteral("a.cry"), fixtures::joinLines(lines)));
+    QVERIFY(errors_.isEmpty());
+    QVERIFY(form_->memoText().contains(QStringLiteral("a\u00A0b\r\n")));
+    QCOMPARE(form_->reportLines()[5], QByteArray("c\rd"));
+    QVERIFY(!form_->reportEdited());
+}
+
+void TestForm1::caretStaysInViewAfterTheLastLine()
+{
+    QList<QByteArray> lines = fixtures::validLines();
+    for (int i = 0; i < 200; ++i)
+        lines << "more " + QByteArray::number(i);
+    open(write(QStringLiteral("long.cry"), fixtures::joinLines(lines)));
+    QVERIFY(errors_.isEmpty());
+    const QPlainTextEdit& memo = *form_->meAnalysis;
+    QVERIFY(memo.textCursor().atEnd());
+    QTRY_VERIFY(memo.verticalScrollBar()->maximum() > 0);
+    QTRY_VERIFY(memo.viewport()->rect().contains(memo.cursorRect()));
+}
+
+void TestForm1::closingTheMainWindowEndsTheProgram()
+{
+    // Run the real loop: closing the main window must end it although the
+    // About window still shows; a timer ends it with 1 otherwise.
+    about_->show();
+    QTimer::singleShot(0, form_.get(), [this] { form_->close(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(form_->isHidden());
+    QVERIFY(form_->DecodeMemo().bytes().isEmpty());
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_tform1.moc"
