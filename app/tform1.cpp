@@ -43,6 +43,9 @@ TForm1::TForm1(resultfile::ScrambleKey key, QWidget* parent)
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf16(kMainCaption));
+    // The application title, for the task bar (the X11 icon name). Qt's
+    // application display name would be appended to every caption instead.
+    setWindowIconText(QString::fromUtf16(kApplicationTitle));
     setWindowIcon(QIcon(QStringLiteral(":/vesk/appicon.png")));
 
     // The client area carries the window's font; the menu bar keeps the

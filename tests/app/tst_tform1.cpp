@@ -180,6 +180,7 @@ void TestForm1::startState()
     QCOMPARE(Form1, &form);
     QVERIFY(form.isMaximized());
     QCOMPARE(form.windowTitle(), QString::fromUtf16(kMainCaption));
+    QCOMPARE(form.windowIconText(), QStringLiteral("VESK.ZRTan"));
     QVERIFY(form.mmOpen->isEnabled());
     QVERIFY(!form.mmSave->menuAction()->isEnabled());
     QVERIFY(form.mmAnalysis->isEnabled());
