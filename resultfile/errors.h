@@ -25,11 +25,12 @@ inline constexpr char kKeyInvalid[]
     = "Неверный ключ дешифровки ScrambleKey в файле настроек %1: нужно ровно 9 строчных латинских букв a-z";
 } // namespace msg
 
-/// Base of the result-data errors; what() is the message in UTF-8.
+/// Base of the result-data errors; what() is the message in UTF-8, with every
+/// NUL (a field may hold one) shown as U+FFFD, as what() would end there.
 class Error : public std::runtime_error {
 public:
     explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString())
+        : std::runtime_error(QString(message).replace(QChar(0), QChar(0xFFFD)).toStdString())
     { }
     QString message() const { return QString::fromUtf8(what()); }
 };

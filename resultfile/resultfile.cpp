@@ -39,12 +39,26 @@ QByteArray LoadResultText(const QString& path)
         failOpen(path);
     if (file.size() > kMaxTextBytes)
         throw CapacityError(QString::fromUtf8(msg::kTextTooLarge));
-    // Read one byte past the limit: a pipe or a growing file has no honest size.
-    QByteArray bytes = file.read(kMaxTextBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        failOpen(path);
-    if (bytes.size() > kMaxTextBytes)
+    // The size is a first guess only (a pipe or a growing file has no honest
+    // one): read to the end, at most one byte past the limit. QIODevice::read(n)
+    // would allocate all n bytes up front and the text would keep them.
+    constexpr qint64 kChunk = 64 * 1024;
+    QByteArray bytes;
+    qint64 have = 0;
+    for (qint64 want = file.size() + 1; want > 0;
+         want = std::min(std::max(have, kChunk), kMaxTextBytes + 1 - have)) {
+        bytes.resize(have + want);
+        const qint64 got = file.read(bytes.data() + have, want);
+        if (got < 0)
+            failOpen(path);
+        if (got == 0)
+            break;
+        have += got;
+    }
+    if (have > kMaxTextBytes)
         throw CapacityError(QString::fromUtf8(msg::kTextTooLarge));
+    bytes.resize(have);
+    bytes.squeeze();
     return bytes;
 }
 

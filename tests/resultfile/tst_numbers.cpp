@@ -22,6 +22,7 @@ private slots:
     void integer();
     void integerFailures_data();
     void integerFailures();
+    void regressionNulInMessage();
 };
 
 void TestNumbers::decimal_data()
@@ -147,6 +148,27 @@ void TestNumbers::integerFailures()
         QFAIL("parsed");
     } catch (const resultfile::ConversionError& e) {
         QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid integer value").arg(QLatin1String(text)));
+    }
+}
+
+// A field can hold a NUL; the message once ended at it, quote and all.
+void TestNumbers::regressionNulInMessage()
+{
+    const QByteArray text("1\0"
+                          "2",
+        3);
+    const QString shown = QStringLiteral("1\uFFFD2");
+    try {
+        ParseDecimal(text);
+        QFAIL("parsed");
+    } catch (const resultfile::ConversionError& e) {
+        QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid floating point value").arg(shown));
+    }
+    try {
+        ParseInteger(text);
+        QFAIL("parsed");
+    } catch (const resultfile::ConversionError& e) {
+        QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid integer value").arg(shown));
     }
 }
 

@@ -88,6 +88,8 @@ void TestResultFile::descrambleRoundTrip()
     QVERIFY(fixtures::writeResultFile(file, decoded));
     QByteArray loaded = LoadResultText(file);
     QCOMPARE(loaded, fixtures::scramble(decoded)); // stored bytes, untouched
+    // regression: every load once allocated, and the text kept, the 64 MiB limit
+    QVERIFY2(loaded.capacity() <= decoded.size() + 64, qPrintable(QString::number(loaded.capacity())));
     Descramble(loaded, testKey());
     QCOMPARE(loaded, decoded);
 }
