@@ -14,6 +14,7 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 
+    /// Brings the default cursor back now; later calls do nothing.
     void restore()
     {
         if (active_)

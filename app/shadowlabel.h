@@ -11,8 +11,10 @@ class ShadowLabel : public QWidget {
 public:
     explicit ShadowLabel(const QString& text, QWidget* parent = nullptr);
 
+    /// The text shown, and the change of it (repaints).
     QString text() const { return text_; }
     void setText(const QString& text);
+    /// The text's size at the current width, shadow included.
     QSize sizeHint() const override;
 
 protected:

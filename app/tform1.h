@@ -62,9 +62,9 @@ public:
 
     /// Open: asks for a result file and shows its report and chart.
     void mmOpenClick();
-    /// Save > Analysis: writes the report as a text file.
+    /// Save > Analysis: writes the report as a text file (tform1_save.cpp).
     void mmAnalysisClick();
-    /// Save > Chart: writes the chart as a GIF picture.
+    /// Save > Chart: writes the chart as a GIF picture (tform1_save.cpp).
     void mmChartClick();
     /// A command of the window menu: IDM_ABOUT shows the About window; the
     /// window commands (kSc*) restore, minimise, maximise or close.
@@ -93,7 +93,8 @@ public:
     /// Whether the user has changed the memo since the report was put in.
     bool reportEdited() const;
     /// The memo's text as it stands, every line break as CR LF (exact: no
-    /// character is replaced on the way, the no-break space included).
+    /// character is replaced on the way, the no-break space included); what
+    /// exporting::ReportFileBytes takes.
     QString memoText() const;
 
     // The components, under their design names. The window owns them.
