@@ -1,30 +1,23 @@
-// vesk-zrt-cli chart RESULT_FILE -o OUT.png: the task chart as the window draws it.
+// vesk-zrt-cli chart RESULT_FILE -o OUT.gif: the task chart as the window draws it.
 #include "command.h"
 
-#include "chart/chartgeometry.h"
-#include "chart/chartmodel.h"
-#include "chart/chartpainter.h"
-#include "resultfile/codepage.h"
-#include "resultfile/errors.h"
+#include "export/chartpicture.h"
+#include "export/filewriter.h"
+#include "gif/qimagebitmap.h"
 #include "resultfile/resultfile.h"
 
-#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QSaveFile>
 
 namespace cli {
 namespace {
-
-constexpr char kCannotCreate[] = "Cannot create file %1";
-constexpr char kWriteError[] = "Stream write error";
 
 int runChart(const GlobalOptions& globals, const QStringList& args)
 {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("RESULT_FILE"), QStringLiteral("the result file"));
     const QCommandLineOption out({QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("write the chart picture to OUT"), QStringLiteral("OUT"));
+                                 QStringLiteral("write the chart picture to OUT"), QStringLiteral("OUT"));
     parser.addOption(out);
     if (!parser.parse(args))
         return usageError(parser.errorText(), "chart");
@@ -33,34 +26,17 @@ int runChart(const GlobalOptions& globals, const QStringList& args)
     if (!parser.isSet(out) || parser.value(out).isEmpty())
         return usageError(QStringLiteral("chart needs -o OUT"), "chart");
 
-    const resultfile::ScrambleKey key
-        = resultfile::LoadScrambleKey(globals.configFile, QCoreApplication::applicationDirPath());
-    const resultfile::OpenOutcome outcome
-        = resultfile::OpenResultFile(parser.positionalArguments().front(), key);
+    const resultfile::ScrambleKey key =
+        resultfile::LoadScrambleKey(globals.configFile, QCoreApplication::applicationDirPath());
+    const resultfile::OpenOutcome outcome = resultfile::OpenResultFile(parser.positionalArguments().front(), key);
     if (outcome.error)
-        return fail(resultfile::DisplayMessage(*outcome.error));
-
-    chart::ChartModel model;
-    model.fill(outcome.text, outcome.mean, outcome.sd, resultfile::fromCp1251(outcome.subjectInfo));
-    const QImage image = chart::renderChart(model, QSize(chart::kChartWidth, chart::kChartHeight));
-
-    // Encode first, so that a failure leaves no file and an existing one intact.
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return fail(QString::fromUtf8(kWriteError));
-
-    const QString target = parser.value(out);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(resultfile::DisplayMessage(QString::fromUtf8(kCannotCreate).arg(target)));
-    if (file.write(png) != png.size() || !file.commit())
-        return fail(QString::fromUtf8(kWriteError));
+        return fail(*outcome.error);
+    // Encoded whole before the file is touched: a failure leaves no file behind.
+    exporting::WriteFileAtomically(parser.value(out), gif::encodeGif(exporting::RenderChartPicture(outcome)));
     return kExitOk;
 }
 
-const bool registered = registerCommand({"chart", "chart RESULT_FILE -o OUT.png", &runChart, true});
+const bool registered = registerCommand({"chart", "chart RESULT_FILE -o OUT.gif", &runChart, true});
 
-} // namespace
-} // namespace cli
+}  // namespace
+}  // namespace cli

@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "export/chartpicture.h"
+#include "gif/qimagebitmap.h"
+#include "resultfile/resultfile.h"
+
 namespace {
 
 struct Run {
@@ -66,20 +70,25 @@ void TestCliChart::init()
 
 void TestCliChart::writesThePicture()
 {
-    const QString out = path(QStringLiteral("chart.png"));
+    const QString out = path(QStringLiteral("chart.gif"));
     QVERIFY(fixtures::writeResultFile(out, "old content"));
     const Run r
         = runCli({QStringLiteral("--config"), ini, QStringLiteral("chart"), good, QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QByteArray());
-    const QImage image(out, "PNG");
+    QVERIFY(readAll(out).startsWith("GIF87a"));
+    const QImage image(out, "GIF");
     QCOMPARE(image.size(), QSize(1023, 369));
     QCOMPARE(image.pixelColor(3, 3), QColor(0xF0, 0xF0, 0xF0));
+    // The file is the window's chart picture through the GIF writer, byte for byte.
+    const resultfile::OpenOutcome outcome =
+        resultfile::OpenResultFile(good, resultfile::ScrambleKey::fromText(fixtures::kKey, ini));
+    QCOMPARE(readAll(out), gif::encodeGif(exporting::RenderChartPicture(outcome)));
 }
 
 void TestCliChart::demoFile()
 {
-    const QString out = path(QStringLiteral("demo.png"));
+    const QString out = path(QStringLiteral("demo.gif"));
     const Run r = runCli({QStringLiteral("--config"),
         QStringLiteral(VESK_SOURCE_DIR "/examples/vesk-zrt-demo.ini"), QStringLiteral("chart"),
         QStringLiteral(VESK_SOURCE_DIR "/examples/demo.cry"), QStringLiteral("-o"), out});
@@ -102,7 +111,7 @@ void TestCliChart::failures_data()
     QTest::newRow("two result files") << QStringList{"--config", "INI", "chart", "GOOD", "GOOD", "-o", "OUT"}
                                       << 2 << QByteArray("one result file");
     QTest::newRow("unknown option") << QStringList{"--config", "INI", "chart", "GOOD", "-x", "-o",
-        "OUT"} << 2 << QByteArray("Usage: vesk-zrt-cli [--config FILE] chart RESULT_FILE -o OUT.png");
+        "OUT"} << 2 << QByteArray("Usage: vesk-zrt-cli [--config FILE] chart RESULT_FILE -o OUT.gif");
 }
 
 void TestCliChart::failures()
@@ -113,7 +122,7 @@ void TestCliChart::failures()
     QList<QByteArray> bad = fixtures::validLines();
     bad[15] = fixtures::taskRow(1, "abc", "1", "1");
     QVERIFY(fixtures::writeResultFile(path(QStringLiteral("bad.cry")), fixtures::joinLines(bad)));
-    const QString out = path(QStringLiteral("out.png"));
+    const QString out = path(QStringLiteral("out.gif"));
     QVERIFY(fixtures::writeResultFile(out, "keep me"));
     const QByteArray before = readAll(out);
     for (QString& a : args) {
@@ -126,7 +135,7 @@ void TestCliChart::failures()
         else if (a == QLatin1String("OUT"))
             a = out;
         else if (a == QLatin1String("NOFOLDER"))
-            a = path(QStringLiteral("no/such/folder/out.png"));
+            a = path(QStringLiteral("no/such/folder/out.gif"));
         else if (a == QLatin1String("INI"))
             a = ini;
     }
@@ -138,5 +147,5 @@ void TestCliChart::failures()
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 4);
 }
 
-QTEST_GUILESS_MAIN(TestCliChart)
+QTEST_MAIN(TestCliChart)
 #include "tst_cli_chart.moc"

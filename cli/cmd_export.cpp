@@ -1,0 +1,111 @@
+// vesk-zrt-cli export PATH... : both outputs of many result files at once.
+#include "command.h"
+
+#include "export/batchexport.h"
+#include "export/exporterrors.h"
+#include "export/outputnames.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QThread>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace cli {
+namespace {
+
+/// A one-line bar on a terminal, one plain line a file elsewhere.
+class ProgressPrinter {
+public:
+    ProgressPrinter() : terminal_(isatty(fileno(stderr)) != 0) {}
+
+    void operator()(int index, int total, const QString& path, bool ok)
+    {
+        QTextStream err(stderr);
+        const int done = index + 1;
+        if (!terminal_) {
+            err << QStringLiteral("[%1/%2] %3 %4\n").arg(done).arg(total).arg(ok ? "ok" : "FAILED", path);
+            return;
+        }
+        constexpr int kWidth = 30;
+        const int filled = total > 0 ? done * kWidth / total : kWidth;
+        QString name = QFileInfo(path).fileName();
+        if (name.size() > 40)
+            name = name.left(37) + QStringLiteral("...");
+        err << QStringLiteral("\r\x1b[K[%1%2] %3/%4 %5")
+                   .arg(QString(filled, u'#'), QString(kWidth - filled, u' '))
+                   .arg(done)
+                   .arg(total)
+                   .arg(name);
+        if (done == total)
+            err << '\n';
+        err.flush();
+    }
+
+private:
+    bool terminal_;
+};
+
+int runExport(const GlobalOptions& globals, const QStringList& args)
+{
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("result files or folders of them"));
+    const QCommandLineOption outDirOption({QStringLiteral("d"), QStringLiteral("dir")},
+                                          QStringLiteral("output folder (default: Results beside the program)"),
+                                          QStringLiteral("OUTDIR"));
+    const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")},
+                                        QStringLiteral("files worked on at once (default: the number of cores)"),
+                                        QStringLiteral("N"));
+    const QCommandLineOption mkdirOption(QStringLiteral("mkdir"), QStringLiteral("create OUTDIR when missing"));
+    const QCommandLineOption forceOption(QStringLiteral("force"), QStringLiteral("replace existing outputs"));
+    parser.addOptions({outDirOption, jobsOption, mkdirOption, forceOption});
+    if (!parser.parse(args))
+        return usageError(parser.errorText(), "export");
+    if (parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("export needs at least one result file or folder"), "export");
+
+    exporting::BatchOptions options;
+    options.paths = parser.positionalArguments();
+    options.force = parser.isSet(forceOption);
+    options.jobs = QThread::idealThreadCount();
+    if (parser.isSet(jobsOption)) {
+        bool ok = false;
+        options.jobs = parser.value(jobsOption).toInt(&ok);
+        if (!ok || options.jobs < 1 || options.jobs > 1024)
+            return usageError(QStringLiteral("-j takes a whole number from 1 to 1024"), "export");
+    }
+    const QString exeDir = QCoreApplication::applicationDirPath() + u'/';
+    options.outDir = parser.isSet(outDirOption) ? parser.value(outDirOption) : exporting::ResultsDir(exeDir);
+
+    const QFileInfo outDir(options.outDir);
+    if (!outDir.isDir()) {
+        if (!parser.isSet(mkdirOption) || outDir.exists())
+            return fail(QString::fromUtf8(exporting::msg::kOutDirMissing).arg(options.outDir));
+        if (!QDir().mkpath(options.outDir))
+            return fail(QString::fromUtf8(exporting::msg::kOutDirNotCreated).arg(options.outDir));
+    }
+
+    const resultfile::ScrambleKey key = resultfile::LoadScrambleKey(globals.configFile, exeDir);
+    if (!key.isValid())
+        return fail(key.error());
+
+    ProgressPrinter printer;
+    const exporting::BatchSummary summary = exporting::RunBatchExport(options, key, std::ref(printer));
+    QTextStream out(stdout);
+    out << QStringLiteral("%1 exported, %2 failed\n").arg(summary.exported).arg(summary.failures.size());
+    out.flush();
+    QTextStream err(stderr);
+    for (const exporting::BatchFailure& f : summary.failures)
+        err << QStringLiteral("vesk-zrt-cli: %1: %2\n").arg(f.path, f.message);
+    return summary.failures.empty() ? kExitOk : kExitFailed;
+}
+
+const bool registered = registerCommand(
+    {"export", "export PATH... [-d OUTDIR] [-j N] [--mkdir] [--force]", &runExport, true});
+
+}  // namespace
+}  // namespace cli

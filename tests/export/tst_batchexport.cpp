@@ -1,0 +1,206 @@
+// The batch export, through the library and through vesk-zrt-cli.
+#include "fixtures.h"
+
+#include "export/batchexport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace exporting;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<QByteArray> linesNamed(const QByteArray& resultName)
+{
+    QList<QByteArray> lines = fixtures::validLines();
+    lines[2] = resultName;
+    return lines;
+}
+
+resultfile::ScrambleKey key() { return resultfile::ScrambleKey::fromText(fixtures::kKey, "test"); }
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+Run runCli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), args);
+    Run r;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+}  // namespace
+
+class TestBatchExport : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void collectInputs();
+    void exportsFolderWithGoodAndBadFiles();
+    void sameBytesWhateverTheJobs();
+    void existingOutputsNeedForce();
+    void duplicateNamesFailTheLaterFile();
+    void cliSummaryAndExitCode();
+    void cliOutDir();
+
+private:
+    QString in(const QString& name) const { return dir->filePath("in/" + name); }
+    QString out(const QString& name = {}) const { return dir->filePath("out/" + name); }
+    void writeGood(const QString& name, const QByteArray& resultName)
+    {
+        QVERIFY(fixtures::writeResultFile(in(name), fixtures::joinLines(linesNamed(resultName))));
+    }
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestBatchExport::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    QVERIFY(QDir(dir->path()).mkpath("in"));
+    QVERIFY(QDir(dir->path()).mkpath("out"));
+}
+
+void TestBatchExport::collectInputs()
+{
+    for (const char* name : {"b.cry", "a.TXT", "c.Cry", "skip.png", "a10.txt", "a9.txt"})
+        QVERIFY(fixtures::writeResultFile(in(name), "x"));
+    QVERIFY(QDir(dir->path()).mkpath("in/sub.txt"));  // a folder is not a file
+    QVERIFY(QDir(dir->path()).mkpath("empty"));
+    const std::vector<BatchInput> inputs =
+        CollectInputs({in("skip.png"), dir->filePath("in"), dir->filePath("empty"), dir->filePath("nothing")});
+    QStringList paths, errors;
+    for (const BatchInput& i : inputs) {
+        paths << QDir(dir->path()).relativeFilePath(i.path);
+        errors << (i.error.isEmpty() ? "" : "error");
+    }
+    QCOMPARE(paths, (QStringList{"in/skip.png", "in/a.TXT", "in/a10.txt", "in/a9.txt", "in/b.cry", "in/c.Cry",
+                                 "empty", "nothing"}));
+    QCOMPARE(errors, (QStringList{"", "", "", "", "", "", "error", ""}));
+}
+
+void TestBatchExport::exportsFolderWithGoodAndBadFiles()
+{
+    writeGood("1.cry", "First");
+    QVERIFY(fixtures::writeResultFile(in("2.cry"), "not a result file"));
+    writeGood("3.txt", "Third");
+    const BatchSummary s = RunBatchExport({{dir->filePath("in")}, out(), 4, false}, key());
+    QCOMPARE(s.exported, 2);
+    QCOMPARE(int(s.failures.size()), 1);
+    QCOMPARE(s.failures[0].path, in("2.cry"));
+    QCOMPARE(s.failures[0].message, QStringLiteral("'' is not a valid floating point value."));
+    QCOMPARE(QDir(out()).entryList(QDir::Files),
+             (QStringList{"First ZRT.gif", "First ZRT.txt", "Third ZRT.gif", "Third ZRT.txt"}));
+    QVERIFY(readAll(out("First ZRT.txt")).startsWith(fixtures::validLines()[0] + "\r\n\r\n"));
+    const QImage picture(out("Third ZRT.gif"));
+    QCOMPARE(picture.size(), QSize(1023, 369));
+}
+
+void TestBatchExport::sameBytesWhateverTheJobs()
+{
+    for (int i = 0; i < 12; ++i)
+        writeGood(QString("%1.cry").arg(i), "Name " + QByteArray::number(i));
+    QVERIFY(QDir(dir->path()).mkpath("out1"));
+    const BatchSummary one = RunBatchExport({{dir->filePath("in")}, dir->filePath("out1"), 1, false}, key());
+    const BatchSummary many = RunBatchExport({{dir->filePath("in")}, out(), 8, false}, key());
+    QCOMPARE(one.exported, 12);
+    QCOMPARE(many.exported, 12);
+    const QStringList files = QDir(out()).entryList(QDir::Files);
+    QCOMPARE(files, QDir(dir->filePath("out1")).entryList(QDir::Files));
+    for (const QString& f : files)
+        QCOMPARE(readAll(out(f)), readAll(dir->filePath("out1/" + f)));
+}
+
+void TestBatchExport::existingOutputsNeedForce()
+{
+    writeGood("1.cry", "Same");
+    QFile old(out("Same ZRT.gif"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old picture");
+    old.close();
+    BatchSummary s = RunBatchExport({{in("1.cry")}, out(), 2, false}, key());
+    QCOMPARE(s.exported, 0);
+    QCOMPARE(s.failures.at(0).message,
+             QStringLiteral("%1 уже существует (чтобы заменить, укажите --force)").arg(out("Same ZRT.gif")));
+    QCOMPARE(readAll(out("Same ZRT.gif")), QByteArray("old picture"));
+    QVERIFY(!QFile::exists(out("Same ZRT.txt")));  // neither output of the file is written
+    s = RunBatchExport({{in("1.cry")}, out(), 2, true}, key());
+    QCOMPARE(s.exported, 1);
+    QVERIFY(readAll(out("Same ZRT.gif")).startsWith("GIF87a"));
+}
+
+void TestBatchExport::duplicateNamesFailTheLaterFile()
+{
+    writeGood("a.cry", "x/y");  // made safe: x_y
+    writeGood("b.cry", "x_y");
+    writeGood("c.cry", "other");
+    for (int jobs : {1, 3}) {
+        QDir(out()).removeRecursively();
+        QVERIFY(QDir().mkpath(out()));
+        const BatchSummary s = RunBatchExport({{in("a.cry"), in("b.cry"), in("c.cry")}, out(), jobs, false}, key());
+        QCOMPARE(s.exported, 2);
+        QCOMPARE(int(s.failures.size()), 1);
+        QCOMPARE(s.failures[0].path, in("b.cry"));
+        QVERIFY2(s.failures[0].message.contains(in("a.cry")), qPrintable(s.failures[0].message));
+        QCOMPARE(readAll(out("x_y ZRT.txt")).mid(0, 10), fixtures::validLines()[0].mid(0, 10));
+    }
+}
+
+void TestBatchExport::cliSummaryAndExitCode()
+{
+    writeGood("1.cry", "One");
+    QVERIFY(fixtures::writeResultFile(in("2.cry"), QByteArray()));
+    const QString ini = dir->filePath("k.ini");
+    QVERIFY(fixtures::writeIni(ini));
+    Run r = runCli({"--config", ini, "export", dir->filePath("in"), "-d", out(), "-j", "2"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.out.endsWith("1 exported, 1 failed\n"), r.out.constData());
+    QVERIFY2(r.err.contains("vesk-zrt-cli: " + in("2.cry").toUtf8() + ": '' is not a valid floating point value."),
+             r.err.constData());
+    QVERIFY(r.err.contains("[1/2] ok"));
+    QFile::remove(in("2.cry"));
+    r = runCli({"--config", ini, "export", dir->filePath("in"), "-d", out(), "--force"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.endsWith("1 exported, 0 failed\n"));
+}
+
+void TestBatchExport::cliOutDir()
+{
+    writeGood("1.cry", "One");
+    const QString ini = dir->filePath("k.ini");
+    QVERIFY(fixtures::writeIni(ini));
+    const QString missing = dir->filePath("new/results");
+    Run r = runCli({"--config", ini, "export", in("1.cry"), "-d", missing});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(r.err),
+             QStringLiteral("vesk-zrt-cli: Папка %1 не существует (чтобы создать её, укажите --mkdir)\n").arg(missing));
+    QVERIFY(!QFileInfo::exists(missing));
+    r = runCli({"--config", ini, "export", in("1.cry"), "-d", missing, "--mkdir"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(QFile::exists(missing + "/One ZRT.gif"));
+    r = runCli({"--config", ini, "export", in("1.cry"), "-j", "0"});
+    QCOMPARE(r.exitCode, 2);
+}
+
+QTEST_MAIN(TestBatchExport)
+#include "tst_batchexport.moc"
