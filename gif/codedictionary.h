@@ -9,8 +9,11 @@ namespace gif {
 
 /// Working table of the LZW encoder. The index slot of a string comes from a
 /// running hash of the string's pixels (StartHash for its first pixel,
-/// NextHash for each further one), probed upward with wrap-around. Which slot
-/// a string lands in decides only the speed, never the codes.
+/// NextHash for each further one, Slot to place it), probed upward with
+/// wrap-around. Which slot a string lands in decides only the speed, never
+/// the codes. The hash is one multiply per pixel and does not depend on what
+/// the lookups find, so the processor can run ahead along the pixels; a
+/// modulo by 17777 in that chain costs half the encoder's speed.
 class TCodeDictionary {
 public:
     static constexpr int kSlots = 17777;
@@ -24,11 +27,13 @@ public:
     };
 
     /// Running hash of a one-pixel string.
-    static std::uint32_t StartHash(std::uint32_t pixel) noexcept { return (pixel + 3) * 301; }
-    /// Running hash after appending pixel; length counts the string with it.
-    static std::uint32_t NextHash(std::uint32_t hash, std::uint32_t pixel, std::uint32_t length) noexcept
+    static std::uint32_t StartHash(std::uint32_t pixel) noexcept { return (pixel + 1) * kMix; }
+    /// Running hash after appending pixel.
+    static std::uint32_t NextHash(std::uint32_t hash, std::uint32_t pixel) noexcept { return (hash ^ pixel) * kMix; }
+    /// The first slot to probe for a string of that hash, below kSlots.
+    static std::uint32_t Slot(std::uint32_t hash) noexcept
     {
-        return ((pixel + length + 4) * hash) % kSlots;
+        return static_cast<std::uint32_t>((std::uint64_t{hash} * kSlots) >> 32);
     }
 
     /// Sets every slot empty (the pool needs no clearing: a node is only
@@ -36,10 +41,10 @@ public:
     void Clear() noexcept { index_.fill(kEmpty); }
 
     /// The slot holding (prefix, pixel), or the empty slot where it belongs,
-    /// searching from hash (below kSlots).
-    std::uint32_t Probe(std::uint32_t hash, std::uint32_t prefix, std::uint32_t pixel) const noexcept
+    /// searching from slot start (below kSlots).
+    std::uint32_t Probe(std::uint32_t start, std::uint32_t prefix, std::uint32_t pixel) const noexcept
     {
-        for (std::uint32_t slot = hash;;) {
+        for (std::uint32_t slot = start;;) {
             const std::uint16_t code = index_[slot];
             if (code == kEmpty)
                 return slot;
@@ -62,6 +67,8 @@ public:
     }
 
 private:
+    static constexpr std::uint32_t kMix = 0x9E3779B1u;  // 2^32 / golden ratio, odd: spreads and never loses bits
+
     std::array<std::uint16_t, kSlots> index_;
     std::array<Node, kNodes> pool_;
 };

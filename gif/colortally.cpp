@@ -87,7 +87,7 @@ int TColorTally::FindOrAdd(std::uint32_t colour) noexcept
     return used++;
 }
 
-bool TallyColors(TColorTally& tally, const TRgbPixels& picture) noexcept
+bool TallyColors(TColorTally& tally, const TRgbPixels& picture, std::uint16_t* entryOfPixel) noexcept
 {
     tally.Restart();
     const std::uint32_t mask = tally.Mask();
@@ -97,19 +97,20 @@ bool TallyColors(TColorTally& tally, const TRgbPixels& picture) noexcept
     int runEntry = -1;
     for (int y = picture.height - 1; y >= 0; --y) {
         const std::uint32_t* row = picture.bits + y * picture.stride;
+        std::uint16_t* entries = entryOfPixel + static_cast<std::ptrdiff_t>(y) * picture.width;
         for (int x = 0; x < picture.width; ++x) {
             const std::uint32_t colour = row[x] & mask;
-            if (colour == runColour) {
-                ++runLength;
-                continue;
+            if (colour != runColour) [[unlikely]] {
+                if (runEntry >= 0)
+                    tally.entries[runEntry].count += runLength;
+                runEntry = tally.FindOrAdd(colour);
+                if (runEntry < 0)
+                    return false;
+                runColour = colour;
+                runLength = 0;
             }
-            if (runEntry >= 0)
-                tally.entries[runEntry].count += runLength;
-            runEntry = tally.FindOrAdd(colour);
-            if (runEntry < 0)
-                return false;
-            runColour = colour;
-            runLength = 1;
+            ++runLength;
+            entries[x] = static_cast<std::uint16_t>(runEntry);
         }
     }
     if (runEntry >= 0)
@@ -153,30 +154,24 @@ void ChoosePopularPalette(TColorTally& tally, std::array<TRgb, 256>& palette) no
     }
 }
 
-void MapToPalette(const TColorTally& tally, const TRgbPixels& picture, TPaletteImage& out)
+void MapToPalette(const TColorTally& tally, const std::uint16_t* entryOfPixel, TPaletteImage& out)
 {
-    const std::uint32_t mask = tally.Mask();
-    out.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+    std::array<std::uint8_t, TColorTally::kMaxEntries> indexOfEntry;
+    for (int e = 0; e < tally.used; ++e)
+        indexOfEntry[e] = tally.entries[e].paletteIndex;
+    const std::size_t n = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
+    out.pixels.resize(n);
     std::uint8_t* dst = out.pixels.data();
-    std::uint32_t runColour = kNoColour;
-    std::uint8_t runIndex = 0;
-    for (int y = 0; y < picture.height; ++y) {
-        const std::uint32_t* row = picture.bits + y * picture.stride;
-        for (int x = 0; x < picture.width; ++x) {
-            const std::uint32_t colour = row[x] & mask;
-            if (colour != runColour) {
-                runColour = colour;
-                runIndex = tally.entries[tally.Find(colour)].paletteIndex;
-            }
-            *dst++ = runIndex;
-        }
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        dst[i] = indexOfEntry[entryOfPixel[i]];
 }
 
 void ReducePopular(const TRgbPixels& picture, TPaletteImage& out)
 {
     auto tally = std::make_unique<TColorTally>();
-    while (!TallyColors(*tally, picture))
+    const std::size_t n = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+    const auto entryOfPixel = std::make_unique_for_overwrite<std::uint16_t[]>(n);
+    while (!TallyColors(*tally, picture, entryOfPixel.get()))
         tally->NarrowMask();
     std::array<TRgb, 256> palette;
     ChoosePopularPalette(*tally, palette);
@@ -184,7 +179,7 @@ void ReducePopular(const TRgbPixels& picture, TPaletteImage& out)
     out.height = picture.height;
     out.bitsPerPixel = 8;
     out.palette.assign(palette.begin(), palette.end());
-    MapToPalette(*tally, picture, out);
+    MapToPalette(*tally, entryOfPixel.get(), out);
 }
 
 }  // namespace gif

@@ -61,10 +61,11 @@ struct TColorTally {
     int FindOrAdd(std::uint32_t colour) noexcept;
 };
 
-/// Counts the picture's masked colours into tally, from an empty table.
-/// Returns false when a 2050th distinct colour turns up (the tally is then
-/// incomplete and must be narrowed and redone).
-bool TallyColors(TColorTally& tally, const TRgbPixels& picture) noexcept;
+/// Counts the picture's masked colours into tally, from an empty table, and
+/// writes each pixel's entry number to entryOfPixel (width * height values,
+/// top row first). Returns false when a 2050th distinct colour turns up (the
+/// tally is then incomplete and must be narrowed and redone).
+bool TallyColors(TColorTally& tally, const TRgbPixels& picture, std::uint16_t* entryOfPixel) noexcept;
 
 /// Fills palette with the up to 256 most frequent entries (the colour met
 /// first among equal counts), the rest with grey (128, 128, 128), and gives
@@ -72,13 +73,14 @@ bool TallyColors(TColorTally& tally, const TRgbPixels& picture) noexcept;
 /// colour by squared distance (lowest index among equal distances).
 void ChoosePopularPalette(TColorTally& tally, std::array<TRgb, 256>& palette) noexcept;
 
-/// Writes each pixel's palette index into out.pixels (top row first); the
-/// tally must hold every masked colour of the picture.
-void MapToPalette(const TColorTally& tally, const TRgbPixels& picture, TPaletteImage& out);
+/// Writes each pixel's palette index into out.pixels (top row first), from
+/// the entry numbers TallyColors wrote; out.width and out.height must be set.
+void MapToPalette(const TColorTally& tally, const std::uint16_t* entryOfPixel, TPaletteImage& out);
 
 /// The whole popularity method: out becomes an 8-bit picture of the same size
 /// with a 256-entry palette. The picture must have width and height >= 1.
-/// Throws std::bad_alloc when memory runs out.
+/// Works in two bytes a pixel besides out. Throws std::bad_alloc when memory
+/// runs out.
 void ReducePopular(const TRgbPixels& picture, TPaletteImage& out);
 
 }  // namespace gif

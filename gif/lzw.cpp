@@ -35,24 +35,21 @@ void LzwEncodeRows(const TPaletteImage& picture, std::vector<std::uint8_t>& out)
     if (pixel != end) {
         std::uint32_t prefix = *pixel++ & pixelMask;  // the pending string's code
         std::uint32_t hash = TCodeDictionary::StartHash(prefix);
-        std::uint32_t length = 1;
         bool pending = true;
         while (pixel != end) {
             const std::uint32_t c = *pixel++ & pixelMask;
-            const std::uint32_t nextHash = TCodeDictionary::NextHash(hash, c, length + 1);
-            const std::uint32_t slot = dictionary->Probe(nextHash, prefix, c);
+            const std::uint32_t nextHash = TCodeDictionary::NextHash(hash, c);
+            const std::uint32_t slot = dictionary->Probe(TCodeDictionary::Slot(nextHash), prefix, c);
             const std::uint16_t found = dictionary->CodeAt(slot);
             if (found != TCodeDictionary::kEmpty) {
                 prefix = found;
                 hash = nextHash;
-                ++length;
                 continue;
             }
             packer.PutCode(prefix);
             dictionary->Insert(slot, prefix, c, ++lastCode);
             prefix = c;
             hash = TCodeDictionary::StartHash(c);
-            length = 1;
             if (lastCode >= limit) {
                 limit *= 2;
                 packer.SetWidth(packer.Width() + 1);

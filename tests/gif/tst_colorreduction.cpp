@@ -52,7 +52,8 @@ Masks masksAfterTally(const QImage& picture)
     const QImage rgb32 = picture.convertToFormat(QImage::Format_RGB32);
     TRgbPixels px{reinterpret_cast<const std::uint32_t*>(rgb32.constBits()), rgb32.width(), rgb32.height(),
                   rgb32.bytesPerLine() / 4};
-    while (!TallyColors(*tally, px))
+    std::vector<std::uint16_t> entries(std::size_t(rgb32.width()) * rgb32.height());
+    while (!TallyColors(*tally, px, entries.data()))
         tally->NarrowMask();
     return {tally->redMask, tally->greenMask, tally->blueMask};
 }
