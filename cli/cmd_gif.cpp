@@ -17,7 +17,7 @@ int runGif(const GlobalOptions&, const QStringList& args)
 {
     QCommandLineParser parser;
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("the GIF file to write"), QStringLiteral("OUT.gif"));
+        QStringLiteral("the GIF file to write"), QStringLiteral("OUT.gif"));
     parser.addOption(output);
     if (!parser.parse(args))
         return usageError(parser.errorText(), kName);
@@ -25,8 +25,8 @@ int runGif(const GlobalOptions&, const QStringList& args)
     if (positional.isEmpty())
         return usageError(QStringLiteral("no IMAGE given"), kName);
     if (positional.size() > 1)
-        return usageError(QStringLiteral("one IMAGE only, got %1").arg(positional.mid(1).join(QLatin1Char(' '))),
-                          kName);
+        return usageError(
+            QStringLiteral("one IMAGE only, got %1").arg(positional.mid(1).join(QLatin1Char(' '))), kName);
     if (!parser.isSet(output) || parser.value(output).isEmpty())
         return usageError(QStringLiteral("-o OUT.gif is required"), kName);
 
@@ -41,5 +41,5 @@ int runGif(const GlobalOptions&, const QStringList& args)
 
 const bool registered = registerCommand({kName, "gif IMAGE -o OUT.gif", runGif, false});
 
-}  // namespace
-}  // namespace cli
+} // namespace
+} // namespace cli

@@ -30,4 +30,4 @@ public:
     virtual TPaletteImage Palettise() const = 0;
 };
 
-}  // namespace gif
+} // namespace gif

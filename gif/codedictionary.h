@@ -29,7 +29,10 @@ public:
     /// Running hash of a one-pixel string.
     static std::uint32_t StartHash(std::uint32_t pixel) noexcept { return (pixel + 1) * kMix; }
     /// Running hash after appending pixel.
-    static std::uint32_t NextHash(std::uint32_t hash, std::uint32_t pixel) noexcept { return (hash ^ pixel) * kMix; }
+    static std::uint32_t NextHash(std::uint32_t hash, std::uint32_t pixel) noexcept
+    {
+        return (hash ^ pixel) * kMix;
+    }
     /// The first slot to probe for a string of that hash, below kSlots.
     static std::uint32_t Slot(std::uint32_t hash) noexcept
     {
@@ -62,15 +65,16 @@ public:
     void Insert(std::uint32_t slot, std::uint32_t prefix, std::uint32_t pixel, std::uint32_t code) noexcept
     {
         pool_[code] = Node{static_cast<std::uint16_t>(prefix), static_cast<std::uint16_t>(code),
-                           static_cast<std::uint8_t>(pixel)};
+            static_cast<std::uint8_t>(pixel)};
         index_[slot] = static_cast<std::uint16_t>(code);
     }
 
 private:
-    static constexpr std::uint32_t kMix = 0x9E3779B1u;  // 2^32 / golden ratio, odd: spreads and never loses bits
+    static constexpr std::uint32_t kMix
+        = 0x9E3779B1u; // 2^32 / golden ratio, odd: spreads and never loses bits
 
     std::array<std::uint16_t, kSlots> index_;
     std::array<Node, kNodes> pool_;
 };
 
-}  // namespace gif
+} // namespace gif

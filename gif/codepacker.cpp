@@ -27,4 +27,4 @@ void TCodePacker::EndCodes()
     position_ = 0;
 }
 
-}  // namespace gif
+} // namespace gif

@@ -16,7 +16,9 @@ public:
     static constexpr int kBlockBytes = 255;
     static constexpr int kBlockBits = kBlockBytes * 8;
 
-    explicit TCodePacker(std::vector<std::uint8_t>& out) noexcept : out_(out) {}
+    explicit TCodePacker(std::vector<std::uint8_t>& out) noexcept
+        : out_(out)
+    { }
 
     /// The width in bits of the codes that follow (3 to 12).
     void SetWidth(int bits) noexcept { width_ = bits; }
@@ -43,10 +45,10 @@ private:
     void EmitFullBlock();
 
     std::vector<std::uint8_t>& out_;
-    int position_ = 0;  ///< bits used in buffer_
+    int position_ = 0; ///< bits used in buffer_
     int width_ = 9;
     // A code starts below bit 2040 and has at most 12 bits: 257 bytes suffice.
     std::array<std::uint8_t, 260> buffer_{};
 };
 
-}  // namespace gif
+} // namespace gif

@@ -8,13 +8,13 @@
 namespace gif {
 namespace {
 
-constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;  // never a masked colour: the top byte is 0
+constexpr std::uint32_t kNoColour = 0xFFFFFFFFu; // never a masked colour: the top byte is 0
 constexpr TRgb kGreyFill{128, 128, 128};
 
 TRgb toRgb(std::uint32_t colour) noexcept
 {
     return {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
-            static_cast<std::uint8_t>(colour)};
+        static_cast<std::uint8_t>(colour)};
 }
 
 std::uint32_t indexSlot(std::uint32_t colour) noexcept
@@ -33,7 +33,7 @@ int squaredDistance(const TRgb& a, const TRgb& b) noexcept
     return dr * dr + dg * dg + db * db;
 }
 
-}  // namespace
+} // namespace
 
 void TColorTally::Restart() noexcept
 {
@@ -126,11 +126,11 @@ void ChoosePopularPalette(TColorTally& tally, std::array<TRgb, 256>& palette) no
     std::iota(order.begin(), order.begin() + tally.used, std::uint16_t{0});
     const int taken = std::min(tally.used, 256);
     std::partial_sort(order.begin(), order.begin() + taken, order.begin() + tally.used,
-                      [&tally](std::uint16_t a, std::uint16_t b) {
-                          const std::uint32_t ca = tally.entries[a].count;
-                          const std::uint32_t cb = tally.entries[b].count;
-                          return ca != cb ? ca > cb : a < b;
-                      });
+        [&tally](std::uint16_t a, std::uint16_t b) {
+            const std::uint32_t ca = tally.entries[a].count;
+            const std::uint32_t cb = tally.entries[b].count;
+            return ca != cb ? ca > cb : a < b;
+        });
     for (int i = 0; i < taken; ++i) {
         TColorTally::Entry& e = tally.entries[order[i]];
         palette[i] = toRgb(e.colour);
@@ -182,4 +182,4 @@ void ReducePopular(const TRgbPixels& picture, TPaletteImage& out)
     MapToPalette(*tally, entryOfPixel.get(), out);
 }
 
-}  // namespace gif
+} // namespace gif

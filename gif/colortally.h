@@ -34,15 +34,15 @@ struct TColorTally {
     static constexpr std::uint16_t kEmptySlot = 0xFFFF;
 
     struct Entry {
-        std::uint32_t colour;  ///< masked colour 0x00RRGGBB
-        std::uint32_t count;   ///< pixels of that colour; 0 once taken into the palette
+        std::uint32_t colour; ///< masked colour 0x00RRGGBB
+        std::uint32_t count; ///< pixels of that colour; 0 once taken into the palette
         std::uint8_t paletteIndex;
     };
 
     std::uint8_t redMask = 0xFF;
     std::uint8_t greenMask = 0xFF;
     std::uint8_t blueMask = 0xFF;
-    int used = 0;  ///< entries in use, numbered in order of first appearance
+    int used = 0; ///< entries in use, numbered in order of first appearance
     std::array<Entry, kMaxEntries> entries;
     std::array<std::uint16_t, kIndexSlots> index;
 
@@ -83,4 +83,4 @@ void MapToPalette(const TColorTally& tally, const std::uint16_t* entryOfPixel, T
 /// runs out.
 void ReducePopular(const TRgbPixels& picture, TPaletteImage& out);
 
-}  // namespace gif
+} // namespace gif

@@ -28,7 +28,7 @@ std::string withFileName(const std::string& fileName)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 const char* MessageText(TGifMessage id) noexcept
 {
@@ -39,14 +39,20 @@ const char* MessageText(TGifMessage id) noexcept
 }
 
 EInvalidGraphicOperation::EInvalidGraphicOperation(TGifMessage id)
-    : std::runtime_error(MessageText(id)), id_(id)
-{
-}
+    : std::runtime_error(MessageText(id))
+    , id_(id)
+{ }
 
-EInvalidGraphic::EInvalidGraphic() : std::runtime_error(kBitmapNotValidText) {}
+EInvalidGraphic::EInvalidGraphic()
+    : std::runtime_error(kBitmapNotValidText)
+{ }
 
-EFCreateError::EFCreateError(const std::string& fileName) : std::runtime_error(withFileName(fileName)) {}
+EFCreateError::EFCreateError(const std::string& fileName)
+    : std::runtime_error(withFileName(fileName))
+{ }
 
-EWriteError::EWriteError() : std::runtime_error(kStreamWriteErrorText) {}
+EWriteError::EWriteError()
+    : std::runtime_error(kStreamWriteErrorText)
+{ }
 
-}  // namespace gif
+} // namespace gif

@@ -10,10 +10,10 @@ namespace gif {
 /// The numbered messages of the GIF writer; the numbers are part of the
 /// message identity that users and support quote.
 enum class TGifMessage : int {
-    NoData = 61098,         ///< nothing to write: no frame, or a frame without picture
-    EncodeFailed = 61093,   ///< the palettised picture has an unsupported depth
-    BadColorCount = 61096,  ///< the global table's size is not a power of two
-    SizeLocked = 61099,     ///< width or height of the image were to be set
+    NoData = 61098, ///< nothing to write: no frame, or a frame without picture
+    EncodeFailed = 61093, ///< the palettised picture has an unsupported depth
+    BadColorCount = 61096, ///< the global table's size is not a power of two
+    SizeLocked = 61099, ///< width or height of the image were to be set
 };
 
 /// The text of a numbered message, UTF-8. Unknown numbers give an empty text.
@@ -54,4 +54,4 @@ public:
     EWriteError();
 };
 
-}  // namespace gif
+} // namespace gif

@@ -48,4 +48,4 @@ TExtension* TGIFFrame::GraphicControl() noexcept
     return nullptr;
 }
 
-}  // namespace gif
+} // namespace gif

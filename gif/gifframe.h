@@ -18,8 +18,8 @@ class TGIFImage;
 /// then the terminator 0x00.
 struct TExtension {
     static constexpr std::uint8_t kPlainText = 0x01;
-    static constexpr std::uint8_t kGraphicControl = 0xF9;  ///< one block: packed, delay (2), transparent index
-    static constexpr std::uint8_t kComment = 0xFE;         ///< one block per text line
+    static constexpr std::uint8_t kGraphicControl = 0xF9; ///< one block: packed, delay (2), transparent index
+    static constexpr std::uint8_t kComment = 0xFE; ///< one block per text line
     static constexpr std::uint8_t kApplication = 0xFF;
 
     std::uint8_t label = kComment;
@@ -37,7 +37,7 @@ struct TGIFItem {
     std::vector<std::uint8_t> encoded;
     int width = 0;
     int height = 0;
-    int bitsPerPixel = 1;  ///< 1 to 8
+    int bitsPerPixel = 1; ///< 1 to 8
     TRgbTable colorTable;
 };
 
@@ -46,7 +46,9 @@ struct TGIFItem {
 /// encoded data empty and written unchanged by later saves.
 class TGIFFrame {
 public:
-    explicit TGIFFrame(TGIFImage* owner) noexcept : owner_(owner) {}
+    explicit TGIFFrame(TGIFImage* owner) noexcept
+        : owner_(owner)
+    { }
 
     TGIFImage* Owner() const noexcept { return owner_; }
 
@@ -64,9 +66,9 @@ public:
     int top = 0;
     bool interlaced = false;
     std::optional<TRgb> transparentColor;
-    std::uint16_t delay = 0;  ///< milliseconds; written in hundredths
-    int disposal = 0;         ///< 0 to 7
-    bool localTable = false;  ///< write the frame's own colour table
+    std::uint16_t delay = 0; ///< milliseconds; written in hundredths
+    int disposal = 0; ///< 0 to 7
+    bool localTable = false; ///< write the frame's own colour table
     bool grayscale = false;
     bool corrupted = false;
 
@@ -74,4 +76,4 @@ private:
     TGIFImage* owner_;
 };
 
-}  // namespace gif
+} // namespace gif

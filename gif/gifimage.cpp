@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::uint8_t kImageSeparator = 0x2C;
 constexpr std::uint8_t kTrailer = 0x3B;
-constexpr int kMaxSide = 65535;  // sides and positions are 16-bit in the stream
+constexpr int kMaxSide = 65535; // sides and positions are 16-bit in the stream
 constexpr std::uint8_t kTransparentFlag = 0x01;
 constexpr std::uint8_t kDisposalBits = 0x1C;
 constexpr int kDisposalShift = 2;
@@ -48,7 +48,7 @@ std::vector<std::uint8_t> textBlock(const std::string& line)
     return {line.begin(), line.end()};
 }
 
-}  // namespace
+} // namespace
 
 int BitsForColorCount(int count)
 {
@@ -58,7 +58,9 @@ int BitsForColorCount(int count)
     throw EInvalidGraphicOperation(TGifMessage::BadColorCount);
 }
 
-TGIFImage::TGIFImage() : data_(std::make_shared<TGIFData>()) {}
+TGIFImage::TGIFImage()
+    : data_(std::make_shared<TGIFData>())
+{ }
 
 TGIFImage::~TGIFImage() = default;
 
@@ -160,7 +162,8 @@ void TGIFImage::BuildFrameData(TGIFFrame& frame, const TPaletteImage& picture)
     const int colours = colourCountForDepth(picture.bitsPerPixel);
     if (picture.width < 1 || picture.height < 1 || frame.left < 0 || frame.top < 0
         || frame.left + picture.width > kMaxSide || frame.top + picture.height > kMaxSide
-        || picture.pixels.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
+        || picture.pixels.size()
+            != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
         throw EInvalidGraphicOperation(TGifMessage::EncodeFailed);
     frame.interlaced = false;
 
@@ -168,7 +171,7 @@ void TGIFImage::BuildFrameData(TGIFFrame& frame, const TPaletteImage& picture)
     auto item = std::make_shared<TGIFItem>();
     item->colorTable.count = colours;
     std::copy_n(picture.palette.begin(), std::min<std::size_t>(picture.palette.size(), colours),
-                item->colorTable.entries.begin());
+        item->colorTable.entries.begin());
     // One code byte covers at least 8 pixels at the widest codes, which is a
     // generous first reservation for the pictures the system writes.
     item->encoded.reserve(picture.pixels.size() / 4 + 64);
@@ -207,17 +210,20 @@ void TGIFImage::SyncFrameExtensions(TGIFFrame& frame)
         const int hundredths = frame.delay / 10;
         fields[1] = static_cast<std::uint8_t>(hundredths & 0xFF);
         fields[2] = static_cast<std::uint8_t>(hundredths >> 8);
-        const int transparent = frame.transparentColor && frame.data ? frame.data->colorTable.IndexOf(*frame.transparentColor) : -1;
+        const int transparent = frame.transparentColor && frame.data
+            ? frame.data->colorTable.IndexOf(*frame.transparentColor)
+            : -1;
         if (transparent >= 0) {
             fields[3] = static_cast<std::uint8_t>(transparent);
             fields[0] |= kTransparentFlag;
         } else {
             fields[0] &= static_cast<std::uint8_t>(~kTransparentFlag);
         }
-        fields[0] = static_cast<std::uint8_t>((fields[0] & ~kDisposalBits) | ((frame.disposal & 7) << kDisposalShift));
+        fields[0] = static_cast<std::uint8_t>(
+            (fields[0] & ~kDisposalBits) | ((frame.disposal & 7) << kDisposalShift));
     }
-    std::erase_if(frame.extensions,
-                  [](const TExtension& e) { return e.label == TExtension::kComment && e.IsEmpty(); });
+    std::erase_if(
+        frame.extensions, [](const TExtension& e) { return e.label == TExtension::kComment && e.IsEmpty(); });
     if (!frame.extensions.empty())
         version_ = TGIFVersion::GIF89a;
 }
@@ -280,8 +286,9 @@ std::vector<std::uint8_t> TGIFImage::SaveToBytes()
     if (looping_ && frames_.size() > 1) {
         const std::string name = "NETSCAPE2.0";
         TExtension loop{TExtension::kApplication,
-                        {textBlock(name),
-                         {0x01, static_cast<std::uint8_t>(repeatCount_ & 0xFF), static_cast<std::uint8_t>(repeatCount_ >> 8)}}};
+            {textBlock(name),
+                {0x01, static_cast<std::uint8_t>(repeatCount_ & 0xFF),
+                    static_cast<std::uint8_t>(repeatCount_ >> 8)}}};
         loop.WriteTo(out);
     }
     for (const auto& f : frames_)
@@ -303,4 +310,4 @@ void TGIFImage::SaveToStream(TStream& stream)
         throw EWriteError();
 }
 
-}  // namespace gif
+} // namespace gif

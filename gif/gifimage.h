@@ -65,10 +65,10 @@ enum class TGIFVersion { None, GIF87a, GIF89a };
 
 /// Image-wide data, shared between holders of the same image data.
 struct TGIFData {
-    std::vector<std::string> comments;  ///< written as one comment extension, a line a sub-block
-    std::uint8_t aspect = 0;            ///< the pixel aspect ratio byte
-    int bitsPerPixel = 1;               ///< of the global colour table, 1 to 8
-    TRgbTable colorTable;               ///< the global colour table; count 0 for none
+    std::vector<std::string> comments; ///< written as one comment extension, a line a sub-block
+    std::uint8_t aspect = 0; ///< the pixel aspect ratio byte
+    int bitsPerPixel = 1; ///< of the global colour table, 1 to 8
+    TRgbTable colorTable; ///< the global colour table; count 0 for none
 };
 
 /// Where SaveToStream puts the bytes.
@@ -185,4 +185,4 @@ private:
     std::shared_ptr<TGIFData> data_;
 };
 
-}  // namespace gif
+} // namespace gif

@@ -8,9 +8,9 @@
 namespace gif {
 namespace {
 
-constexpr std::uint32_t kLastCode = 4094;  // 4095 is never assigned: a clear code follows 4094
+constexpr std::uint32_t kLastCode = 4094; // 4095 is never assigned: a clear code follows 4094
 
-}  // namespace
+} // namespace
 
 void LzwEncodeRows(const TPaletteImage& picture, std::vector<std::uint8_t>& out)
 {
@@ -33,7 +33,7 @@ void LzwEncodeRows(const TPaletteImage& picture, std::vector<std::uint8_t>& out)
     const std::uint8_t* pixel = picture.pixels.data();
     const std::uint8_t* const end = pixel + picture.pixels.size();
     if (pixel != end) {
-        std::uint32_t prefix = *pixel++ & pixelMask;  // the pending string's code
+        std::uint32_t prefix = *pixel++ & pixelMask; // the pending string's code
         std::uint32_t hash = TCodeDictionary::StartHash(prefix);
         bool pending = true;
         while (pixel != end) {
@@ -75,4 +75,4 @@ void LzwEncodeRows(const TPaletteImage& picture, std::vector<std::uint8_t>& out)
     packer.EndCodes();
 }
 
-}  // namespace gif
+} // namespace gif

@@ -17,4 +17,4 @@ namespace gif {
 /// values are taken modulo 2^b. bitsPerPixel must be 1 to 8.
 void LzwEncodeRows(const TPaletteImage& picture, std::vector<std::uint8_t>& out);
 
-}  // namespace gif
+} // namespace gif

@@ -25,4 +25,4 @@ struct TPaletteImage {
     std::vector<std::uint8_t> pixels;
 };
 
-}  // namespace gif
+} // namespace gif

@@ -15,7 +15,7 @@ namespace {
 TRgb toRgb(QRgb colour)
 {
     return {static_cast<std::uint8_t>(qRed(colour)), static_cast<std::uint8_t>(qGreen(colour)),
-            static_cast<std::uint8_t>(qBlue(colour))};
+        static_cast<std::uint8_t>(qBlue(colour))};
 }
 
 // The picture's own colour table, cut or filled with black to 2^bits entries.
@@ -54,7 +54,7 @@ TPaletteImage ownIndices(const QImage& image)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TPaletteImage TQImageBitmap::Palettise() const
 {
@@ -124,9 +124,9 @@ void TGIFImage::SaveToFile(const QString& name)
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly))
         throw EFCreateError(name.toStdString());
-    WriteAll(file, bytes);  // an uncommitted QSaveFile removes its temporary file
+    WriteAll(file, bytes); // an uncommitted QSaveFile removes its temporary file
     if (!file.commit())
         throw EWriteError();
 }
 
-}  // namespace gif
+} // namespace gif

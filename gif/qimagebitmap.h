@@ -22,7 +22,9 @@ namespace gif {
 /// shared with the caller's image until either side changes them.
 class TQImageBitmap : public TBitmap {
 public:
-    explicit TQImageBitmap(QImage image) : image_(std::move(image)) {}
+    explicit TQImageBitmap(QImage image)
+        : image_(std::move(image))
+    { }
 
     int Width() const override { return image_.width(); }
     int Height() const override { return image_.height(); }
@@ -57,4 +59,4 @@ void saveGif(const QImage& picture, const QString& fileName);
 /// device takes fewer bytes.
 void WriteAll(QIODevice& device, const std::vector<std::uint8_t>& bytes);
 
-}  // namespace gif
+} // namespace gif

@@ -31,4 +31,4 @@ struct TRgbTable {
     }
 };
 
-}  // namespace gif
+} // namespace gif

@@ -33,7 +33,7 @@
 namespace {
 std::atomic<std::size_t> allocatedBytes{0};
 std::atomic<std::size_t> allocationCount{0};
-}  // namespace
+} // namespace
 
 void* operator new(std::size_t size)
 {
@@ -60,8 +60,8 @@ QImage chartPicture(int w, int h)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(qRgb(255, 255, 255));
-    const QRgb series[] = {qRgb(255, 0, 0), qRgb(0, 128, 0), qRgb(0, 0, 255), qRgb(255, 128, 0),
-                           qRgb(128, 0, 128)};
+    const QRgb series[]
+        = {qRgb(255, 0, 0), qRgb(0, 128, 0), qRgb(0, 0, 255), qRgb(255, 128, 0), qRgb(128, 0, 128)};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             QRgb c = qRgb(255, 255, 255);
@@ -73,10 +73,11 @@ QImage chartPicture(int w, int h)
                 const double centre = h * (0.2 + 0.12 * s) + h * 0.08 * std::sin(x / (40.0 + 9 * s));
                 const double d = std::abs(y - centre);
                 if (d < 3.0) {
-                    const int shade = int(d * 2);  // 0..5: line and its soft edge
+                    const int shade = int(d * 2); // 0..5: line and its soft edge
                     const QRgb base = series[s];
-                    c = qRgb(qRed(base) + (255 - qRed(base)) * shade / 6, qGreen(base) + (255 - qGreen(base)) * shade / 6,
-                             qBlue(base) + (255 - qBlue(base)) * shade / 6);
+                    c = qRgb(qRed(base) + (255 - qRed(base)) * shade / 6,
+                        qGreen(base) + (255 - qGreen(base)) * shade / 6,
+                        qBlue(base) + (255 - qBlue(base)) * shade / 6);
                 }
             }
             if ((x % (w / 5)) > w / 5 - w / 40 && y > h * 2 / 3)
@@ -115,7 +116,7 @@ int toMemory(GifFileType* gif, const GifByteType* data, int size)
 }
 
 void giflibEncode(const std::vector<std::uint8_t>& indices, int w, int h, const ColorMapObject* map,
-                  std::vector<std::uint8_t>& out)
+    std::vector<std::uint8_t>& out)
 {
     out.clear();
     int error = 0;
@@ -145,14 +146,14 @@ void giflibFullPath(const QImage& image, std::vector<std::uint8_t>& out)
     }
     int size = 256;
     ColorMapObject* map = GifMakeMapObject(256, nullptr);
-    GifQuantizeBuffer(unsigned(w), unsigned(h), &size, r.data(), g.data(), b.data(), indices.data(), map->Colors);
+    GifQuantizeBuffer(
+        unsigned(w), unsigned(h), &size, r.data(), g.data(), b.data(), indices.data(), map->Colors);
     giflibEncode(indices, w, h, map, out);
     GifFreeMapObject(map);
 }
 
 // Seconds per run of f, the best of several rounds.
-template <typename F>
-double secondsPerRun(F&& f)
+template <typename F> double secondsPerRun(F&& f)
 {
     double best = 1e9;
     for (int round = 0; round < 5; ++round) {
@@ -168,8 +169,7 @@ double secondsPerRun(F&& f)
     return best;
 }
 
-template <typename F>
-void runTimed(benchmark::State& state, double pixels, F&& f)
+template <typename F> void runTimed(benchmark::State& state, double pixels, F&& f)
 {
     double total = 0;
     std::size_t bytesBefore = allocatedBytes;
@@ -280,7 +280,7 @@ BENCHMARK(BM_Reduce_Ours)->PICTURES;
 BENCHMARK(BM_FullPath_Giflib)->PICTURES;
 BENCHMARK(BM_FullPath_Ours)->PICTURES;
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -43,10 +43,9 @@ void check(bool ok, const char* what)
         fault(what);
 }
 
-const QImage::Format kFormats[] = {QImage::Format_Indexed8, QImage::Format_Mono,   QImage::Format_MonoLSB,
-                                   QImage::Format_RGB32,    QImage::Format_ARGB32, QImage::Format_RGB888,
-                                   QImage::Format_RGB16,    QImage::Format_Grayscale8,
-                                   QImage::Format_ARGB32_Premultiplied};
+const QImage::Format kFormats[] = {QImage::Format_Indexed8, QImage::Format_Mono, QImage::Format_MonoLSB,
+    QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_RGB888, QImage::Format_RGB16,
+    QImage::Format_Grayscale8, QImage::Format_ARGB32_Premultiplied};
 
 struct Source {
     const std::uint8_t* data;
@@ -85,7 +84,8 @@ QImage makePicture(const std::uint8_t* data, std::size_t size)
     const int height = 1 + head[3] % 64;
     Source rest{data + std::min<std::size_t>(size, 5), size - std::min<std::size_t>(size, 5)};
     QImage image(width, height, format);
-    if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono || format == QImage::Format_MonoLSB) {
+    if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono
+        || format == QImage::Format_MonoLSB) {
         QList<QRgb> table;
         const int entries = format == QImage::Format_Indexed8 ? head[4] : head[4] % 3;
         for (int i = 0; i < entries; ++i)
@@ -137,7 +137,8 @@ void checkIndexed(const QImage& image, const Decoded& d)
     check(d.map.size() == (mono ? 2u : 256u), "colour table size");
     const QList<QRgb> table = image.colorTable();
     for (std::size_t i = 0; i < d.map.size(); ++i) {
-        const QRgb expected = qsizetype(i) < table.size() ? (table[qsizetype(i)] | 0xFF000000u) : qRgb(0, 0, 0);
+        const QRgb expected
+            = qsizetype(i) < table.size() ? (table[qsizetype(i)] | 0xFF000000u) : qRgb(0, 0, 0);
         check(d.map[i] == expected, "colour table entry");
     }
     for (int y = 0; y < image.height(); ++y) {
@@ -164,7 +165,8 @@ void checkReduced(const QImage& image, const Decoded& d)
     if (colours.size() <= 256) {
         for (int y = 0; y < rgb.height(); ++y)
             for (int x = 0; x < rgb.width(); ++x)
-                check(d.map[d.indices[std::size_t(y) * rgb.width() + x]] == rgb.pixel(x, y), "colour changed");
+                check(
+                    d.map[d.indices[std::size_t(y) * rgb.width() + x]] == rgb.pixel(x, y), "colour changed");
         for (std::size_t i = colours.size(); i < 256; ++i)
             check(d.map[i] == qRgb(128, 128, 128), "grey fill");
         return;
@@ -175,7 +177,7 @@ void checkReduced(const QImage& image, const Decoded& d)
         check(d.map[i] == qRgb(p.palette[i].red, p.palette[i].green, p.palette[i].blue), "palette differs");
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

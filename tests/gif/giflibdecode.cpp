@@ -31,7 +31,7 @@ std::vector<QRgb> toMap(const ColorMapObject* map)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 QImage DecodedGif::image(std::size_t i) const
 {

@@ -20,7 +20,8 @@ Run runCli(const QStringList& args)
     QProcess p;
     p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), args);
     p.waitForFinished(30000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+        QString::fromUtf8(p.readAllStandardError())};
 }
 
 QByteArray readAll(const QString& name)
@@ -45,7 +46,7 @@ QImage picture()
     return image;
 }
 
-}  // namespace
+} // namespace
 
 class TestCmdGif : public QObject {
     Q_OBJECT
@@ -89,8 +90,10 @@ void TestCmdGif::usageErrors_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("no image") << QStringList{"gif", "-o", "x.gif"} << "no IMAGE given";
     QTest::newRow("no output") << QStringList{"gif", "in.png"} << "-o OUT.gif is required";
-    QTest::newRow("two images") << QStringList{"gif", "a.png", "b.png", "-o", "x.gif"} << "one IMAGE only, got b.png";
-    QTest::newRow("unknown option") << QStringList{"gif", "a.png", "--colours", "5"} << "Unknown option 'colours'.";
+    QTest::newRow("two images") << QStringList{"gif", "a.png", "b.png", "-o", "x.gif"}
+                                << "one IMAGE only, got b.png";
+    QTest::newRow("unknown option") << QStringList{"gif", "a.png", "--colours", "5"}
+                                    << "Unknown option 'colours'.";
 }
 
 void TestCmdGif::usageErrors()

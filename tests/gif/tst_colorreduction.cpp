@@ -51,14 +51,14 @@ Masks masksAfterTally(const QImage& picture)
     auto tally = std::make_unique<TColorTally>();
     const QImage rgb32 = picture.convertToFormat(QImage::Format_RGB32);
     TRgbPixels px{reinterpret_cast<const std::uint32_t*>(rgb32.constBits()), rgb32.width(), rgb32.height(),
-                  rgb32.bytesPerLine() / 4};
+        rgb32.bytesPerLine() / 4};
     std::vector<std::uint16_t> entries(std::size_t(rgb32.width()) * rgb32.height());
     while (!TallyColors(*tally, px, entries.data()))
         tally->NarrowMask();
     return {tally->redMask, tally->greenMask, tally->blueMask};
 }
 
-}  // namespace
+} // namespace
 
 class TestColorReduction : public QObject {
     Q_OBJECT

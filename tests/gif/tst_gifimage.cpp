@@ -91,9 +91,9 @@ QString message(TGifMessage id)
 class FixedBitmap : public TBitmap {
 public:
     explicit FixedBitmap(TPaletteImage p, std::optional<TRgb> transparent = std::nullopt)
-        : picture_(std::move(p)), transparent_(transparent)
-    {
-    }
+        : picture_(std::move(p))
+        , transparent_(transparent)
+    { }
     int Width() const override { return picture_.width; }
     int Height() const override { return picture_.height; }
     std::optional<TRgb> TransparentColor() const override { return transparent_; }
@@ -162,7 +162,7 @@ int countFiles(const QString& dir)
     return int(QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System).size());
 }
 
-}  // namespace
+} // namespace
 
 class TestGifImage : public QObject {
     Q_OBJECT
@@ -227,8 +227,9 @@ void TestGifImage::errors_data()
                               << message(TGifMessage::NoData);
     QTest::newRow("null picture") << std::function<void()>([] { encodeGif(QImage()); })
                                   << message(TGifMessage::NoData);
-    QTest::newRow("zero height") << std::function<void()>([] { encodeGif(QImage(5, 0, QImage::Format_RGB32)); })
-                                 << message(TGifMessage::NoData);
+    QTest::newRow("zero height") << std::function<void()>([] {
+        encodeGif(QImage(5, 0, QImage::Format_RGB32));
+    }) << message(TGifMessage::NoData);
     QTest::newRow("set width") << std::function<void()>([] {
         TGIFImage image;
         image.Assign(bitmap(rgbPicture(1, 1, {0})));
@@ -254,14 +255,14 @@ void TestGifImage::errors_data()
         image.Data().colorTable.count = 3;
         image.SaveToBytes();
     }) << message(TGifMessage::BadColorCount);
-    QTest::newRow("BitsForColorCount(0)") << std::function<void()>([] { BitsForColorCount(0); })
-                                          << message(TGifMessage::BadColorCount);
+    QTest::newRow("BitsForColorCount(0)")
+        << std::function<void()>([] { BitsForColorCount(0); }) << message(TGifMessage::BadColorCount);
 
     // The texts themselves, as users see them.
     QCOMPARE(message(TGifMessage::NoData), QStringLiteral("Нет данных для записи в формате GIF"));
     QCOMPARE(message(TGifMessage::EncodeFailed), QStringLiteral("Ошибка кодировки данных в формат GIF"));
     QCOMPARE(message(TGifMessage::BadColorCount),
-             QStringLiteral("Неверное число цветов; должно быть степенью числа 2"));
+        QStringLiteral("Неверное число цветов; должно быть степенью числа 2"));
     QCOMPARE(message(TGifMessage::SizeLocked), QStringLiteral("Невозможно изменить размер изображения GIF"));
     QCOMPARE(int(TGifMessage::NoData), 61098);
     QCOMPARE(int(TGifMessage::EncodeFailed), 61093);
@@ -279,7 +280,7 @@ void TestGifImage::errors()
 void TestGifImage::roundTrip_data()
 {
     QTest::addColumn<QImage>("picture");
-    QTest::addColumn<bool>("exact");  // at most 256 colours: every pixel keeps its colour
+    QTest::addColumn<bool>("exact"); // at most 256 colours: every pixel keeps its colour
 
     QTest::newRow("few colours") << randomPicture(200, 120, 5, 40, 1) << true;
     QTest::newRow("256 colours, many changes") << randomPicture(300, 300, 256, 1, 2) << true;
@@ -292,10 +293,10 @@ void TestGifImage::roundTrip_data()
     QImage rgb888 = randomPicture(77, 33, 20, 4, 8).convertToFormat(QImage::Format_RGB888);
     QTest::newRow("RGB888 source") << rgb888 << true;
     QImage argb = randomPicture(50, 20, 9, 3, 9).convertToFormat(QImage::Format_ARGB32);
-    argb.setPixel(3, 3, qRgba(10, 20, 30, 0));  // alpha is dropped, the colour stays
+    argb.setPixel(3, 3, qRgba(10, 20, 30, 0)); // alpha is dropped, the colour stays
     QTest::newRow("ARGB32 source") << argb << true;
-    QTest::newRow("grayscale source") << randomPicture(64, 64, 30, 2, 10).convertToFormat(QImage::Format_Grayscale8)
-                                      << true;
+    QTest::newRow("grayscale source")
+        << randomPicture(64, 64, 30, 2, 10).convertToFormat(QImage::Format_Grayscale8) << true;
 }
 
 void TestGifImage::roundTrip()
@@ -317,7 +318,7 @@ void TestGifImage::roundTrip()
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
                 QCOMPARE(qRgb(qRed(image.pixel(x, y)), qGreen(image.pixel(x, y)), qBlue(image.pixel(x, y))),
-                         qRgb(qRed(picture.pixel(x, y)), qGreen(picture.pixel(x, y)), qBlue(picture.pixel(x, y))));
+                    qRgb(qRed(picture.pixel(x, y)), qGreen(picture.pixel(x, y)), qBlue(picture.pixel(x, y))));
     }
 }
 
@@ -328,11 +329,11 @@ void TestGifImage::indexedPicturesKeepTheirIndices_data()
     QTest::addColumn<int>("tableEntries");
 
     QImage indexed(37, 11, QImage::Format_Indexed8);
-    indexed.setColorTable({qRgb(1, 2, 3), qRgb(200, 100, 50), qRgb(1, 2, 3)});  // short, with a repeat
+    indexed.setColorTable({qRgb(1, 2, 3), qRgb(200, 100, 50), qRgb(1, 2, 3)}); // short, with a repeat
     for (int y = 0; y < indexed.height(); ++y)
         for (int x = 0; x < indexed.width(); ++x)
             indexed.setPixel(x, y, uint((x * 7 + y) % 3));
-    indexed.scanLine(0)[5] = 200;  // beyond the table: black
+    indexed.scanLine(0)[5] = 200; // beyond the table: black
     QTest::newRow("Indexed8, 3-colour table") << indexed << 8 << 256;
 
     for (QImage::Format format : {QImage::Format_Mono, QImage::Format_MonoLSB}) {
@@ -400,7 +401,7 @@ void TestGifImage::loopingAndComments()
 {
     TGIFImage image;
     image.Assign(bitmap(rgbPicture(1, 1, {0})));
-    image.SetLooping(true);  // one frame: no looping extension
+    image.SetLooping(true); // one frame: no looping extension
     QCOMPARE(toBytes(image.SaveToBytes()), encodeGif(rgbPicture(1, 1, {0})));
 
     image.AppendBitmapFrame(bitmap(rgbPicture(1, 1, {0xFFFFFF})));
@@ -424,9 +425,9 @@ void TestGifImage::graphicControlExtension()
     TGIFImage image;
     image.Assign(bitmap(rgbPicture(3, 1, {colours[0], colours[1], colours[2]})));
     TGIFFrame& frame = image.Frame(0);
-    frame.delay = 1234;  // written as 123 hundredths
+    frame.delay = 1234; // written as 123 hundredths
     frame.disposal = 2;
-    frame.transparentColor = TRgb{50, 60, 70};  // palette entry 1
+    frame.transparentColor = TRgb{50, 60, 70}; // palette entry 1
     QByteArray bytes = toBytes(image.SaveToBytes());
     QVERIFY(bytes.startsWith("GIF89a"));
     QCOMPARE(bytes.mid(13 + 768, 9), hex("21F904097B0001002C"));
@@ -454,7 +455,7 @@ void TestGifImage::backgroundIndex()
     image.Assign(bitmap(rgbPicture(3, 1, {qRgb(1, 1, 1), qRgb(1, 1, 1), qRgb(2, 2, 2)})));
     image.SetBackgroundColor(TRgb{2, 2, 2});
     QCOMPARE(int(toBytes(image.SaveToBytes())[11]), 1);
-    image.SetBackgroundColor(TRgb{3, 3, 3});  // not in the table
+    image.SetBackgroundColor(TRgb{3, 3, 3}); // not in the table
     QCOMPARE(int(toBytes(image.SaveToBytes())[11]), 0);
 }
 
@@ -463,7 +464,10 @@ void TestGifImage::encodedOnceAndWrittenAgainUnchanged()
     int palettised = 0;
     class CountingBitmap : public TQImageBitmap {
     public:
-        CountingBitmap(QImage i, int& n) : TQImageBitmap(std::move(i)), n_(n) {}
+        CountingBitmap(QImage i, int& n)
+            : TQImageBitmap(std::move(i))
+            , n_(n)
+        { }
         TPaletteImage Palettise() const override
         {
             ++n_;
@@ -478,7 +482,7 @@ void TestGifImage::encodedOnceAndWrittenAgainUnchanged()
     image.OnChange = [&changes] { ++changes; };
     image.Assign(std::make_shared<CountingBitmap>(randomPicture(40, 40, 12, 3, 13), palettised));
     QCOMPARE(changes, 1);
-    QCOMPARE(palettised, 0);  // nothing is encoded by Assign
+    QCOMPARE(palettised, 0); // nothing is encoded by Assign
     const std::vector<std::uint8_t> first = image.SaveToBytes();
     QCOMPARE(image.SaveToBytes(), first);
     QCOMPARE(palettised, 1);
@@ -536,9 +540,10 @@ void TestGifImage::saveToFileCannotCreate()
 {
     QTemporaryDir dir;
     const QString name = dir.filePath("missing/chart.gif");
-    QCOMPARE(errorOf([&] { saveGif(rgbPicture(1, 1, {0}), name); }), QStringLiteral("Cannot create file ") + name);
+    QCOMPARE(
+        errorOf([&] { saveGif(rgbPicture(1, 1, {0}), name); }), QStringLiteral("Cannot create file ") + name);
     QCOMPARE(errorOf([&] { saveGif(rgbPicture(1, 1, {0}), dir.path()); }),
-             QStringLiteral("Cannot create file ") + dir.path());
+        QStringLiteral("Cannot create file ") + dir.path());
 }
 
 void TestGifImage::shortWriteIsReported()

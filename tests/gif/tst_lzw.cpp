@@ -34,7 +34,7 @@ struct Code {
 // A textbook GIF LZW decoder: the width rises when the next free code
 // reaches 2^width, up to 12 bits; a clear code starts afresh.
 struct Decoded {
-    QString problem;  // empty when the data decoded cleanly up to the end code
+    QString problem; // empty when the data decoded cleanly up to the end code
     std::vector<Code> codes;
     Bytes pixels;
     std::vector<int> blockSizes;
@@ -143,7 +143,7 @@ Bytes randomPixels(std::size_t n, int values, unsigned seed)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 class TestLzw : public QObject {
     Q_OBJECT
@@ -174,24 +174,26 @@ void TestLzw::dictionaryFindsEveryString()
     }
     for (std::uint32_t code = 258; code < 4096; ++code)
         QCOMPARE(dict->CodeAt(dict->Probe(hash, code - 1, code & 0xFF)), std::uint16_t(code));
-    QCOMPARE(dict->CodeAt(dict->Probe(hash, 300, 7)), TCodeDictionary::kEmpty);  // same hash, absent
+    QCOMPARE(dict->CodeAt(dict->Probe(hash, 300, 7)), TCodeDictionary::kEmpty); // same hash, absent
     dict->Clear();
     QCOMPARE(dict->CodeAt(dict->Probe(hash, 257, 2)), TCodeDictionary::kEmpty);
 }
 
 void TestLzw::packerBytes_data()
 {
-    QTest::addColumn<std::vector<std::uint32_t>>("widthsAndCodes");  // width, code, width, code, ...
+    QTest::addColumn<std::vector<std::uint32_t>>("widthsAndCodes"); // width, code, width, code, ...
     QTest::addColumn<Bytes>("expected");
 
-    QTest::newRow("256 0 257 at 9 bits") << std::vector<std::uint32_t>{9, 256, 9, 0, 9, 257}
-                                         << hexBytes("04 00 01 04 04 00");
-    QTest::newRow("256 0 258 257 at 9 bits") << std::vector<std::uint32_t>{9, 256, 9, 0, 9, 258, 9, 257}
-                                             << hexBytes("05 00 01 08 0C 08 00");
-    QTest::newRow("3-bit codes 4 1 5") << std::vector<std::uint32_t>{3, 4, 3, 1, 3, 5} << hexBytes("02 4C 01 00");
-    QTest::newRow("511 at 9 bits, 512 at 10") << std::vector<std::uint32_t>{9, 511, 10, 512}
-                                              << hexBytes("03 FF 01 04 00");
-    QTest::newRow("two 12-bit 4095") << std::vector<std::uint32_t>{12, 4095, 12, 4095} << hexBytes("03 FF FF FF 00");
+    QTest::newRow("256 0 257 at 9 bits")
+        << std::vector<std::uint32_t>{9, 256, 9, 0, 9, 257} << hexBytes("04 00 01 04 04 00");
+    QTest::newRow("256 0 258 257 at 9 bits")
+        << std::vector<std::uint32_t>{9, 256, 9, 0, 9, 258, 9, 257} << hexBytes("05 00 01 08 0C 08 00");
+    QTest::newRow("3-bit codes 4 1 5")
+        << std::vector<std::uint32_t>{3, 4, 3, 1, 3, 5} << hexBytes("02 4C 01 00");
+    QTest::newRow("511 at 9 bits, 512 at 10")
+        << std::vector<std::uint32_t>{9, 511, 10, 512} << hexBytes("03 FF 01 04 00");
+    QTest::newRow("two 12-bit 4095") << std::vector<std::uint32_t>{12, 4095, 12, 4095}
+                                     << hexBytes("03 FF FF FF 00");
     QTest::newRow("nothing") << std::vector<std::uint32_t>{} << hexBytes("00");
 }
 
@@ -213,7 +215,7 @@ void TestLzw::framer_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("codes");
-    QTest::addColumn<std::vector<std::uint32_t>>("blocks");  // expected sub-block lengths
+    QTest::addColumn<std::vector<std::uint32_t>>("blocks"); // expected sub-block lengths
 
     QTest::newRow("0 bytes") << 8 << 0 << std::vector<std::uint32_t>{};
     QTest::newRow("1 byte") << 8 << 1 << std::vector<std::uint32_t>{1};
@@ -250,7 +252,7 @@ void TestLzw::framer()
         payload.insert(payload.end(), out.begin() + at + 1, out.begin() + at + 1 + out[at]);
         at += 1 + out[at];
     }
-    QCOMPARE(at + 1, out.size());  // the terminator is the last byte
+    QCOMPARE(at + 1, out.size()); // the terminator is the last byte
     QCOMPARE(sizes, blocks);
     for (int i = 0; i < codes; ++i) {
         std::uint32_t v = 0;
