@@ -144,11 +144,13 @@ void checkIndexed(const QImage& image, const Decoded& d)
     for (int y = 0; y < image.height(); ++y) {
         const uchar* row = image.constScanLine(y);
         for (int x = 0; x < image.width(); ++x) {
-            int index = row[x];
+            int index = 0;
             if (image.format() == QImage::Format_Mono)
                 index = (row[x >> 3] >> (7 - (x & 7))) & 1;
             else if (image.format() == QImage::Format_MonoLSB)
                 index = (row[x >> 3] >> (x & 7)) & 1;
+            else
+                index = row[x];
             check(d.indices[std::size_t(y) * image.width() + x] == index, "index changed");
         }
     }
