@@ -1,6 +1,8 @@
 #include "filechooser.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QRegularExpression>
 
 namespace app {
@@ -74,7 +76,7 @@ std::unique_ptr<QFileDialog> QtFileChooser::makeSaveDialog(
 {
     auto d = makeDialog(parent, dialog.title, dialog.fileName, dialog.initialDir, SaveFilter());
     d->setAcceptMode(QFileDialog::AcceptSave);
-    d->setOption(QFileDialog::DontConfirmOverwrite, !dialog.overwritePrompt);
+    d->setOption(QFileDialog::DontConfirmOverwrite, true);
     return d;
 }
 
@@ -86,6 +88,21 @@ bool QtFileChooser::chooseOpen(QWidget* parent, FileDialogState& dialog)
 bool QtFileChooser::chooseSave(QWidget* parent, exporting::SaveDialogState& dialog)
 {
     return runDialog(*makeSaveDialog(parent, dialog), dialog.fileName);
+}
+
+std::unique_ptr<QMessageBox> QtFileChooser::makeReplaceQuestion(QWidget* parent, const QString& path)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("VESK.ZRTan"),
+        QStringLiteral("Файл %1 уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(path)),
+        QMessageBox::Yes | QMessageBox::No, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(QMessageBox::No);
+    return box;
+}
+
+bool QtFileChooser::confirmReplace(QWidget* parent, const QString& path)
+{
+    return makeReplaceQuestion(parent, path)->exec() == QMessageBox::Yes;
 }
 
 } // namespace app

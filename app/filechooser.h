@@ -11,6 +11,7 @@
 #include <memory>
 
 class QFileDialog;
+class QMessageBox;
 class QWidget;
 
 namespace app {
@@ -53,6 +54,8 @@ public:
     virtual ~FileChooser() = default;
     virtual bool chooseOpen(QWidget* parent, FileDialogState& dialog) = 0;
     virtual bool chooseSave(QWidget* parent, exporting::SaveDialogState& dialog) = 0;
+    /// Asks whether the existing file at `path` may be replaced; modal.
+    virtual bool confirmReplace(QWidget* parent, const QString& path) = 0;
 };
 
 /// The real dialogs: Qt's own, never the desktop's native one (GTK's matches
@@ -61,7 +64,13 @@ public:
 class QtFileChooser : public FileChooser {
 public:
     bool chooseOpen(QWidget* parent, FileDialogState& dialog) override;
+    /// The save dialog never asks about replacing a file itself: the
+    /// command asks once, about the name it will really write.
     bool chooseSave(QWidget* parent, exporting::SaveDialogState& dialog) override;
+    bool confirmReplace(QWidget* parent, const QString& path) override;
+
+    /// The question confirmReplace shows, set up but not shown.
+    static std::unique_ptr<QMessageBox> makeReplaceQuestion(QWidget* parent, const QString& path);
 
     /// The dialogs the two functions show, set up but not shown.
     static std::unique_ptr<QFileDialog> makeOpenDialog(QWidget* parent, const FileDialogState& dialog);

@@ -122,6 +122,8 @@ private:
     void buildWindowMenu();
     void updateWindowMenu();
     void fillReport(const std::vector<QByteArray>& report);
+    /// Whether path may be written: it does not exist, or the user agrees to replace it.
+    bool mayWrite(const QString& path);
 
     resultfile::ScrambleKey key_;
     std::unique_ptr<FileChooser> fileChooser_;

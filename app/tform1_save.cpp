@@ -1,10 +1,53 @@
 // The Save commands of the main window.
 #include "tform1.h"
 
+#include "busycursor.h"
+
+#include "chart/charttime.h"
+#include "export/filewriter.h"
+#include "export/outputnames.h"
+#include "export/reporttext.h"
+#include "gif/qimagebitmap.h"
+#include "resultfile/codepage.h"
+#include "resultfile/resultfile.h"
+
+#include <QFileInfo>
+
 namespace app {
 
-void TForm1::mmAnalysisClick() { }
+bool TForm1::mayWrite(const QString& path)
+{
+    return !QFileInfo::exists(path) || fileChooser_->confirmReplace(this, path);
+}
 
-void TForm1::mmChartClick() { }
+void TForm1::mmAnalysisClick()
+{
+    exporting::PrepareForAnalysis(SaveDialog, exeDir_, resultfile::fromCp1251(resultName_));
+    if (!fileChooser_->chooseSave(this, SaveDialog))
+        return;
+    const QString path = SaveDialog.fileName;
+    // The memo cannot hold a lone CR or LF as itself: while it is unedited, the
+    // report's own bytes are what it shows.
+    const QByteArray bytes
+        = reportEdited() ? exporting::ReportFileBytes(memoText()) : resultfile::ReportBytes(report_);
+    if (!mayWrite(path))
+        return;
+    BusyCursor busy;
+    exporting::WriteFileAtomically(path, bytes);
+}
+
+void TForm1::mmChartClick()
+{
+    exporting::PrepareForChart(SaveDialog, exeDir_, resultfile::fromCp1251(resultName_));
+    if (!fileChooser_->chooseSave(this, SaveDialog))
+        return;
+    const QString path = exporting::WithGifExtension(SaveDialog.fileName);
+    if (!mayWrite(path))
+        return;
+    BusyCursor busy;
+    // The chart's own painting at its logical size, not a copy of the screen:
+    // the same file on every screen, and no window lying over it.
+    exporting::WriteFileAtomically(path, gif::encodeGif(ChartTime->renderImage()));
+}
 
 } // namespace app

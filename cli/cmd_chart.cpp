@@ -17,7 +17,7 @@ int runChart(const GlobalOptions& globals, const QStringList& args)
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("RESULT_FILE"), QStringLiteral("the result file"));
     const QCommandLineOption out({QStringLiteral("o"), QStringLiteral("output")},
-                                 QStringLiteral("write the chart picture to OUT"), QStringLiteral("OUT"));
+        QStringLiteral("write the chart picture to OUT"), QStringLiteral("OUT"));
     parser.addOption(out);
     if (!parser.parse(args))
         return usageError(parser.errorText(), "chart");
@@ -26,9 +26,10 @@ int runChart(const GlobalOptions& globals, const QStringList& args)
     if (!parser.isSet(out) || parser.value(out).isEmpty())
         return usageError(QStringLiteral("chart needs -o OUT"), "chart");
 
-    const resultfile::ScrambleKey key =
-        resultfile::LoadScrambleKey(globals.configFile, QCoreApplication::applicationDirPath());
-    const resultfile::OpenOutcome outcome = resultfile::OpenResultFile(parser.positionalArguments().front(), key);
+    const resultfile::ScrambleKey key
+        = resultfile::LoadScrambleKey(globals.configFile, QCoreApplication::applicationDirPath());
+    const resultfile::OpenOutcome outcome
+        = resultfile::OpenResultFile(parser.positionalArguments().front(), key);
     if (outcome.error)
         return fail(*outcome.error);
     // Encoded whole before the file is touched: a failure leaves no file behind.
@@ -38,5 +39,5 @@ int runChart(const GlobalOptions& globals, const QStringList& args)
 
 const bool registered = registerCommand({"chart", "chart RESULT_FILE -o OUT.gif", &runChart, true});
 
-}  // namespace
-}  // namespace cli
+} // namespace
+} // namespace cli

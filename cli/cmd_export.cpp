@@ -21,7 +21,9 @@ namespace {
 /// A one-line bar on a terminal, one plain line a file elsewhere.
 class ProgressPrinter {
 public:
-    ProgressPrinter() : terminal_(isatty(fileno(stderr)) != 0) {}
+    ProgressPrinter()
+        : terminal_(isatty(fileno(stderr)) != 0)
+    { }
 
     void operator()(int index, int total, const QString& path, bool ok)
     {
@@ -55,12 +57,11 @@ int runExport(const GlobalOptions& globals, const QStringList& args)
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("result files or folders of them"));
     const QCommandLineOption outDirOption({QStringLiteral("d"), QStringLiteral("dir")},
-                                          QStringLiteral("output folder (default: Results beside the program)"),
-                                          QStringLiteral("OUTDIR"));
+        QStringLiteral("output folder (default: Results beside the program)"), QStringLiteral("OUTDIR"));
     const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")},
-                                        QStringLiteral("files worked on at once (default: the number of cores)"),
-                                        QStringLiteral("N"));
-    const QCommandLineOption mkdirOption(QStringLiteral("mkdir"), QStringLiteral("create OUTDIR when missing"));
+        QStringLiteral("files worked on at once (default: the number of cores)"), QStringLiteral("N"));
+    const QCommandLineOption mkdirOption(
+        QStringLiteral("mkdir"), QStringLiteral("create OUTDIR when missing"));
     const QCommandLineOption forceOption(QStringLiteral("force"), QStringLiteral("replace existing outputs"));
     parser.addOptions({outDirOption, jobsOption, mkdirOption, forceOption});
     if (!parser.parse(args))
@@ -104,8 +105,8 @@ int runExport(const GlobalOptions& globals, const QStringList& args)
     return summary.failures.empty() ? kExitOk : kExitFailed;
 }
 
-const bool registered = registerCommand(
-    {"export", "export PATH... [-d OUTDIR] [-j N] [--mkdir] [--force]", &runExport, true});
+const bool registered
+    = registerCommand({"export", "export PATH... [-d OUTDIR] [-j N] [--mkdir] [--force]", &runExport, true});
 
-}  // namespace
-}  // namespace cli
+} // namespace
+} // namespace cli

@@ -4,8 +4,8 @@
 #include "resultfile/errors.h"
 
 #include <QCommandLineParser>
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -55,12 +55,13 @@ void ensureRuntimeDir()
 {
     if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         return;
-    const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-vesk-zrt-" + QByteArray::number(getuid());
+    const QByteArray dir
+        = QDir::tempPath().toLocal8Bit() + "/runtime-vesk-zrt-" + QByteArray::number(getuid());
     if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST)
         return;
-    struct stat st {};
-    if (::lstat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-        (st.st_mode & 077) == 0)
+    struct stat st { };
+    if (::lstat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()
+        && (st.st_mode & 077) == 0)
         qputenv("XDG_RUNTIME_DIR", dir);
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 struct Prepared {
     QString error;
-    QString txtName, gifName;  // file names inside the output folder
+    QString txtName, gifName; // file names inside the output folder
     QByteArray report, picture;
 };
 
@@ -53,11 +53,11 @@ Prepared prepare(const QString& path, const resultfile::ScrambleKey& key)
 
 bool isResultFileName(const QString& name)
 {
-    return name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ||
-           name.endsWith(QLatin1String(".cry"), Qt::CaseInsensitive);
+    return name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)
+        || name.endsWith(QLatin1String(".cry"), Qt::CaseInsensitive);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<BatchInput> CollectInputs(const QStringList& paths)
 {
@@ -65,12 +65,13 @@ std::vector<BatchInput> CollectInputs(const QStringList& paths)
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (!info.isDir()) {
-            inputs.push_back({path, QString()});  // opening it tells what is wrong, if anything
+            inputs.push_back({path, QString()}); // opening it tells what is wrong, if anything
             continue;
         }
         QStringList names = QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
-        names.erase(std::remove_if(names.begin(), names.end(), [](const QString& n) { return !isResultFileName(n); }),
-                    names.end());
+        names.erase(
+            std::remove_if(names.begin(), names.end(), [](const QString& n) { return !isResultFileName(n); }),
+            names.end());
         // Plain code-point order: which of two same-named files wins must not
         // depend on the user's locale.
         std::sort(names.begin(), names.end());
@@ -82,8 +83,8 @@ std::vector<BatchInput> CollectInputs(const QStringList& paths)
     return inputs;
 }
 
-BatchSummary RunBatchExport(const BatchOptions& options, const resultfile::ScrambleKey& key,
-                            const BatchProgress& progress)
+BatchSummary RunBatchExport(
+    const BatchOptions& options, const resultfile::ScrambleKey& key, const BatchProgress& progress)
 {
     const std::vector<BatchInput> inputs = CollectInputs(options.paths);
     const int total = static_cast<int>(inputs.size());
@@ -113,7 +114,7 @@ BatchSummary RunBatchExport(const BatchOptions& options, const resultfile::Scram
         pool.emplace_back(work);
 
     BatchSummary summary;
-    QHash<QString, QString> claimed;  // output file name -> the input that took it
+    QHash<QString, QString> claimed; // output file name -> the input that took it
     const QDir outDir(options.outDir);
     for (size_t i = 0; i < inputs.size(); ++i) {
         Prepared item = futures[i].get();
@@ -156,4 +157,4 @@ BatchSummary RunBatchExport(const BatchOptions& options, const resultfile::Scram
     return summary;
 }
 
-}  // namespace exporting
+} // namespace exporting

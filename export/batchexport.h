@@ -15,9 +15,9 @@
 namespace exporting {
 
 struct BatchOptions {
-    QStringList paths;  ///< result files and folders of them, in the user's order
-    QString outDir;     ///< where both outputs of each file go
-    int jobs = 1;       ///< workers that decode, draw and encode
+    QStringList paths; ///< result files and folders of them, in the user's order
+    QString outDir; ///< where both outputs of each file go
+    int jobs = 1; ///< workers that decode, draw and encode
     bool force = false; ///< replace outputs that already exist
 };
 
@@ -25,7 +25,7 @@ struct BatchOptions {
 /// it could be read (a folder without result files, a name that does not exist).
 struct BatchInput {
     QString path;
-    QString error;  ///< empty for a file to export
+    QString error; ///< empty for a file to export
 };
 
 /// The files to export: each path that is not a folder as it is, and each
@@ -51,7 +51,7 @@ using BatchProgress = std::function<void(int index, int total, const QString& pa
 /// be decoded, when an output already exists (without force), when an
 /// earlier file in input order took the same output name, or when a write
 /// fails. outDir must exist. Needs a QGuiApplication (fonts).
-BatchSummary RunBatchExport(const BatchOptions& options, const resultfile::ScrambleKey& key,
-                            const BatchProgress& progress = {});
+BatchSummary RunBatchExport(
+    const BatchOptions& options, const resultfile::ScrambleKey& key, const BatchProgress& progress = {});
 
-}  // namespace exporting
+} // namespace exporting

@@ -15,4 +15,4 @@ QImage RenderChartPicture(const resultfile::OpenOutcome& outcome)
     return chart::renderChart(model, QSize(chart::kChartWidth, chart::kChartHeight));
 }
 
-}  // namespace exporting
+} // namespace exporting

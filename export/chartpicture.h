@@ -14,4 +14,4 @@ namespace exporting {
 /// Safe to call from several threads at once.
 QImage RenderChartPicture(const resultfile::OpenOutcome& outcome);
 
-}  // namespace exporting
+} // namespace exporting

@@ -18,10 +18,4 @@ void PrepareForChart(SaveDialogState& state, const QString& exeDir, const QStrin
     state.fileName = ChartDefaultName(exeDir, resultName);
 }
 
-bool MatchesSaveFilter(const QString& fileName)
-{
-    return fileName.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)
-        || fileName.endsWith(QLatin1String("gif"), Qt::CaseInsensitive);
-}
-
 } // namespace exporting

@@ -30,7 +30,4 @@ void PrepareForAnalysis(SaveDialogState& state, const QString& exeDir, const QSt
 /// Save > Chart: overwrite prompt, Results folder, title and default name.
 void PrepareForChart(SaveDialogState& state, const QString& exeDir, const QString& resultName);
 
-/// Whether a file name matches the save filter (*.TXT or *GIF, any case).
-bool MatchesSaveFilter(const QString& fileName);
-
 } // namespace exporting

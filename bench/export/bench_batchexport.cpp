@@ -17,8 +17,8 @@ constexpr int kFiles = 1000;
 
 QByteArray resultText(int i)
 {
-    QByteArray text = "Report of subject " + QByteArray::number(i) + "\r\nSubject " + QByteArray::number(i) +
-                      "\r\nName " + QByteArray::number(i) + "\r\n";
+    QByteArray text = "Report of subject " + QByteArray::number(i) + "\r\nSubject " + QByteArray::number(i)
+        + "\r\nName " + QByteArray::number(i) + "\r\n";
     for (int l = 3; l <= 9; ++l)
         text += "Report text line " + QByteArray::number(l) + "\r\n";
     text += "17,4\r\n3,1\r\nline 12\r\n\r\nheader\r\n";
@@ -56,18 +56,23 @@ void BM_BatchExport(benchmark::State& state)
         QDir(fixture.dir.filePath("out")).removeRecursively();
         QDir(fixture.dir.path()).mkdir("out");
         state.ResumeTiming();
-        const auto summary =
-            exporting::RunBatchExport({{fixture.dir.filePath("in")}, fixture.dir.filePath("out"), jobs, false}, key);
+        const auto summary = exporting::RunBatchExport(
+            {{fixture.dir.filePath("in")}, fixture.dir.filePath("out"), jobs, false}, key);
         if (summary.exported != kFiles)
             state.SkipWithError("not every file was exported");
     }
-    state.counters["files/s"] = benchmark::Counter(double(kFiles) * double(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["files/s"]
+        = benchmark::Counter(double(kFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(jobs == 1 ? "target >= 300 files/s" : "target >= 0.7 x jobs x (-j 1)");
 }
-BENCHMARK(BM_BatchExport)->Arg(1)->Arg(QThread::idealThreadCount())->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_BatchExport)
+    ->Arg(1)
+    ->Arg(QThread::idealThreadCount())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,7 +43,7 @@ private slots:
     void openDialogListsWhatTheFilterMatches();
     void openDialogShowsItsSettings();
     void openDialogTakesAMissingName();
-    void saveDialogAsksOnlyWhenTold();
+    void saveDialogNeverAsksItself();
 };
 
 void TestFileChooser::parseSplitsTextAndPatterns()
@@ -134,17 +136,22 @@ void TestFileChooser::openDialogTakesAMissingName()
     QCOMPARE(dialog->selectedFiles(), QStringList{QDir(dir.path()).filePath(QStringLiteral("nosuch.cry"))});
 }
 
-void TestFileChooser::saveDialogAsksOnlyWhenTold()
+void TestFileChooser::saveDialogNeverAsksItself()
 {
+    // The command asks about the name it really writes, so the dialog never does.
     exporting::SaveDialogState state;
     state.fileName = QStringLiteral("/tmp/r ZRT.txt");
-    auto dialog = QtFileChooser::makeSaveDialog(nullptr, state);
-    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-    QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
-    QVERIFY(dialog->defaultSuffix().isEmpty());
-    state.overwritePrompt = true;
-    dialog = QtFileChooser::makeSaveDialog(nullptr, state);
-    QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    for (bool prompt : {false, true}) {
+        state.overwritePrompt = prompt;
+        auto dialog = QtFileChooser::makeSaveDialog(nullptr, state);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        QVERIFY(dialog->defaultSuffix().isEmpty());
+    }
+    const auto question = QtFileChooser::makeReplaceQuestion(nullptr, QStringLiteral("/tmp/<b>x</b>.gif"));
+    QCOMPARE(question->text(), QStringLiteral("Файл /tmp/<b>x</b>.gif уже существует.\nЗаменить его?"));
+    QCOMPARE(question->textFormat(), Qt::PlainText);
+    QCOMPARE(static_cast<QAbstractButton*>(question->defaultButton()), question->button(QMessageBox::No));
 }
 
 QTEST_MAIN(TestFileChooser)

@@ -40,6 +40,7 @@ public:
         return true;
     }
     bool chooseSave(QWidget*, exporting::SaveDialogState&) override { return false; }
+    bool confirmReplace(QWidget*, const QString&) override { return false; }
 };
 
 resultfile::ScrambleKey testKey()

@@ -81,8 +81,8 @@ void TestCliChart::writesThePicture()
     QCOMPARE(image.size(), QSize(1023, 369));
     QCOMPARE(image.pixelColor(3, 3), QColor(0xF0, 0xF0, 0xF0));
     // The file is the window's chart picture through the GIF writer, byte for byte.
-    const resultfile::OpenOutcome outcome =
-        resultfile::OpenResultFile(good, resultfile::ScrambleKey::fromText(fixtures::kKey, ini));
+    const resultfile::OpenOutcome outcome
+        = resultfile::OpenResultFile(good, resultfile::ScrambleKey::fromText(fixtures::kKey, ini));
     QCOMPARE(readAll(out), gif::encodeGif(exporting::RenderChartPicture(outcome)));
 }
 

@@ -29,7 +29,10 @@ QList<QByteArray> linesNamed(const QByteArray& resultName)
     return lines;
 }
 
-resultfile::ScrambleKey key() { return resultfile::ScrambleKey::fromText(fixtures::kKey, "test"); }
+resultfile::ScrambleKey key()
+{
+    return resultfile::ScrambleKey::fromText(fixtures::kKey, "test");
+}
 
 struct Run {
     int exitCode = -1;
@@ -49,7 +52,7 @@ Run runCli(const QStringList& args)
     return r;
 }
 
-}  // namespace
+} // namespace
 
 class TestBatchExport : public QObject {
     Q_OBJECT
@@ -85,17 +88,18 @@ void TestBatchExport::collectInputs()
 {
     for (const char* name : {"b.cry", "a.TXT", "c.Cry", "skip.png", "a10.txt", "a9.txt"})
         QVERIFY(fixtures::writeResultFile(in(name), "x"));
-    QVERIFY(QDir(dir->path()).mkpath("in/sub.txt"));  // a folder is not a file
+    QVERIFY(QDir(dir->path()).mkpath("in/sub.txt")); // a folder is not a file
     QVERIFY(QDir(dir->path()).mkpath("empty"));
-    const std::vector<BatchInput> inputs =
-        CollectInputs({in("skip.png"), dir->filePath("in"), dir->filePath("empty"), dir->filePath("nothing")});
+    const std::vector<BatchInput> inputs = CollectInputs(
+        {in("skip.png"), dir->filePath("in"), dir->filePath("empty"), dir->filePath("nothing")});
     QStringList paths, errors;
     for (const BatchInput& i : inputs) {
         paths << QDir(dir->path()).relativeFilePath(i.path);
         errors << (i.error.isEmpty() ? "" : "error");
     }
-    QCOMPARE(paths, (QStringList{"in/skip.png", "in/a.TXT", "in/a10.txt", "in/a9.txt", "in/b.cry", "in/c.Cry",
-                                 "empty", "nothing"}));
+    QCOMPARE(paths,
+        (QStringList{"in/skip.png", "in/a.TXT", "in/a10.txt", "in/a9.txt", "in/b.cry", "in/c.Cry", "empty",
+            "nothing"}));
     QCOMPARE(errors, (QStringList{"", "", "", "", "", "", "error", ""}));
 }
 
@@ -110,7 +114,7 @@ void TestBatchExport::exportsFolderWithGoodAndBadFiles()
     QCOMPARE(s.failures[0].path, in("2.cry"));
     QCOMPARE(s.failures[0].message, QStringLiteral("'' is not a valid floating point value."));
     QCOMPARE(QDir(out()).entryList(QDir::Files),
-             (QStringList{"First ZRT.gif", "First ZRT.txt", "Third ZRT.gif", "Third ZRT.txt"}));
+        (QStringList{"First ZRT.gif", "First ZRT.txt", "Third ZRT.gif", "Third ZRT.txt"}));
     QVERIFY(readAll(out("First ZRT.txt")).startsWith(fixtures::validLines()[0] + "\r\n\r\n"));
     const QImage picture(out("Third ZRT.gif"));
     QCOMPARE(picture.size(), QSize(1023, 369));
@@ -141,9 +145,9 @@ void TestBatchExport::existingOutputsNeedForce()
     BatchSummary s = RunBatchExport({{in("1.cry")}, out(), 2, false}, key());
     QCOMPARE(s.exported, 0);
     QCOMPARE(s.failures.at(0).message,
-             QStringLiteral("%1 уже существует (чтобы заменить, укажите --force)").arg(out("Same ZRT.gif")));
+        QStringLiteral("%1 уже существует (чтобы заменить, укажите --force)").arg(out("Same ZRT.gif")));
     QCOMPARE(readAll(out("Same ZRT.gif")), QByteArray("old picture"));
-    QVERIFY(!QFile::exists(out("Same ZRT.txt")));  // neither output of the file is written
+    QVERIFY(!QFile::exists(out("Same ZRT.txt"))); // neither output of the file is written
     s = RunBatchExport({{in("1.cry")}, out(), 2, true}, key());
     QCOMPARE(s.exported, 1);
     QVERIFY(readAll(out("Same ZRT.gif")).startsWith("GIF87a"));
@@ -151,13 +155,14 @@ void TestBatchExport::existingOutputsNeedForce()
 
 void TestBatchExport::duplicateNamesFailTheLaterFile()
 {
-    writeGood("a.cry", "x/y");  // made safe: x_y
+    writeGood("a.cry", "x/y"); // made safe: x_y
     writeGood("b.cry", "x_y");
     writeGood("c.cry", "other");
     for (int jobs : {1, 3}) {
         QDir(out()).removeRecursively();
         QVERIFY(QDir().mkpath(out()));
-        const BatchSummary s = RunBatchExport({{in("a.cry"), in("b.cry"), in("c.cry")}, out(), jobs, false}, key());
+        const BatchSummary s
+            = RunBatchExport({{in("a.cry"), in("b.cry"), in("c.cry")}, out(), jobs, false}, key());
         QCOMPARE(s.exported, 2);
         QCOMPARE(int(s.failures.size()), 1);
         QCOMPARE(s.failures[0].path, in("b.cry"));
@@ -175,8 +180,9 @@ void TestBatchExport::cliSummaryAndExitCode()
     Run r = runCli({"--config", ini, "export", dir->filePath("in"), "-d", out(), "-j", "2"});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.out.endsWith("1 exported, 1 failed\n"), r.out.constData());
-    QVERIFY2(r.err.contains("vesk-zrt-cli: " + in("2.cry").toUtf8() + ": '' is not a valid floating point value."),
-             r.err.constData());
+    QVERIFY2(
+        r.err.contains("vesk-zrt-cli: " + in("2.cry").toUtf8() + ": '' is not a valid floating point value."),
+        r.err.constData());
     QVERIFY(r.err.contains("[1/2] ok"));
     QFile::remove(in("2.cry"));
     r = runCli({"--config", ini, "export", dir->filePath("in"), "-d", out(), "--force"});
@@ -193,7 +199,8 @@ void TestBatchExport::cliOutDir()
     Run r = runCli({"--config", ini, "export", in("1.cry"), "-d", missing});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(QString::fromUtf8(r.err),
-             QStringLiteral("vesk-zrt-cli: Папка %1 не существует (чтобы создать её, укажите --mkdir)\n").arg(missing));
+        QStringLiteral("vesk-zrt-cli: Папка %1 не существует (чтобы создать её, укажите --mkdir)\n")
+            .arg(missing));
     QVERIFY(!QFileInfo::exists(missing));
     r = runCli({"--config", ini, "export", in("1.cry"), "-d", missing, "--mkdir"});
     QCOMPARE(r.exitCode, 0);

@@ -17,8 +17,6 @@ private slots:
     void gifExtension();
     void dialogState_data();
     void dialogState();
-    void saveFilter_data();
-    void saveFilter();
     void reportBytes_data();
     void reportBytes();
     void reportNotInCodePage();
@@ -125,24 +123,6 @@ void TestOutputNames::dialogState()
     QTEST(state.fileName, "fileName");
     QTEST(state.initialDir, "initialDir");
     QTEST(state.overwritePrompt, "prompt");
-}
-
-void TestOutputNames::saveFilter_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("matches");
-    QTest::newRow("txt") << "a.txt" << true;
-    QTest::newRow("TXT") << "a.TXT" << true;
-    QTest::newRow("gif") << "a.gif" << true;
-    QTest::newRow("ends in GIF without dot") << "aGiF" << true;
-    QTest::newRow("txt without dot") << "atxt" << false;
-    QTest::newRow("png") << "a.png" << false;
-}
-
-void TestOutputNames::saveFilter()
-{
-    QFETCH(QString, name);
-    QTEST(MatchesSaveFilter(name), "matches");
 }
 
 void TestOutputNames::reportBytes_data()

@@ -1,0 +1,339 @@
+// Save > Analysis and Save > Chart in the window, through the dialog seam.
+#include "app/errorbox.h"
+#include "app/tform1.h"
+
+#include "chart/charttime.h"
+#include "fixtures.h"
+#include "gif/qimagebitmap.h"
+#include "resultfile/codepage.h"
+#include "resultfile/resultfile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+
+#include <deque>
+#include <optional>
+
+using namespace app;
+
+namespace {
+
+// Answers the dialogs from scripts and remembers what each showed.
+class ScriptedChooser : public FileChooser {
+public:
+    std::optional<QString> openAnswer;
+    std::deque<std::optional<QString>> saveAnswers; // nullopt: Cancel
+    std::deque<bool> replaceAnswers;
+    QList<exporting::SaveDialogState> saveShown;
+    QStringList replaceAsked;
+
+    bool chooseOpen(QWidget*, FileDialogState& dialog) override
+    {
+        if (!openAnswer)
+            return false;
+        dialog.fileName = *openAnswer;
+        return true;
+    }
+    bool chooseSave(QWidget*, exporting::SaveDialogState& dialog) override
+    {
+        saveShown << dialog;
+        if (saveAnswers.empty())
+            qFatal("unexpected save dialog");
+        const std::optional<QString> answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        if (!answer)
+            return false;
+        dialog.fileName = *answer;
+        return true;
+    }
+    bool confirmReplace(QWidget*, const QString& path) override
+    {
+        replaceAsked << path;
+        if (replaceAnswers.empty())
+            qFatal("unexpected replace question");
+        const bool yes = replaceAnswers.front();
+        replaceAnswers.pop_front();
+        return yes;
+    }
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+} // namespace
+
+class TestForm1Save : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void dialogStateAcrossCommands();
+    void defaultNamesAreSafe();
+    void unEditedReportIsTheReportByteForByte();
+    void editedReportIsWhatTheMemoHolds();
+    void reportOutsideTheCodePageFails();
+    void chartIsTheWidgetsRenderingAsGif();
+    void chartExtensionRule_data();
+    void chartExtensionRule();
+    void replacingAsksOnceAboutTheRealName();
+    void cancelWritesNothing();
+    void failuresKeepTheOldFile_data();
+    void failuresKeepTheOldFile();
+
+private:
+    QString path(const QString& name) const { return dir_->filePath(name); }
+    void open(const QByteArray& decoded);
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TForm1> form_;
+    ScriptedChooser* chooser_ = nullptr;
+    QStringList errors_;
+};
+
+void TestForm1Save::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    errors_.clear();
+    SetErrorBox([this](const QString& text) { errors_ << text; });
+    form_ = std::make_unique<TForm1>(
+        resultfile::ScrambleKey::fromText(fixtures::kKey, QStringLiteral("t.ini")));
+    auto chooser = std::make_unique<ScriptedChooser>();
+    chooser_ = chooser.get();
+    form_->setFileChooser(std::move(chooser));
+    form_->show();
+    open(fixtures::joinLines(fixtures::validLines()));
+    QVERIFY(errors_.isEmpty());
+}
+
+void TestForm1Save::cleanup()
+{
+    form_.reset();
+    SetErrorBox({});
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestForm1Save::open(const QByteArray& decoded)
+{
+    const QString file = path(QStringLiteral("in.cry"));
+    QVERIFY(fixtures::writeResultFile(file, decoded));
+    chooser_->openAnswer = file;
+    form_->mmOpen->trigger();
+}
+
+void TestForm1Save::dialogStateAcrossCommands()
+{
+    const QString exe = form_->ExeDir();
+    const QString name = QStringLiteral("Сидоров ZRT");
+    chooser_->saveAnswers = {std::nullopt, std::nullopt, std::nullopt};
+    form_->mmAnalysis->trigger();
+    form_->mmChart->trigger();
+    form_->mmAnalysis->trigger();
+    QCOMPARE(chooser_->saveShown.size(), 3);
+    const auto& first = chooser_->saveShown[0];
+    QCOMPARE(first.title, QStringLiteral("Запись результатов анализа в txt.файл"));
+    QCOMPARE(first.fileName, exe + "Results/" + name + " ZRT.txt");
+    QCOMPARE(first.initialDir, QString());
+    const auto& second = chooser_->saveShown[1];
+    QCOMPARE(second.title, QStringLiteral("Запись графика в gif-файл"));
+    QCOMPARE(second.fileName, exe + "Results/" + name + " ZRT.gif");
+    QCOMPARE(second.initialDir, exe + "Results");
+    QVERIFY(second.overwritePrompt);
+    // A cancelled Save > Chart still leaves its folder for the next command.
+    const auto& third = chooser_->saveShown[2];
+    QCOMPARE(third.title, first.title);
+    QCOMPARE(third.fileName, first.fileName);
+    QCOMPARE(third.initialDir, exe + "Results");
+    QVERIFY(errors_.isEmpty());
+}
+
+void TestForm1Save::defaultNamesAreSafe()
+{
+    QList<QByteArray> lines = fixtures::validLines();
+    lines[2] = "../../etc/x";
+    open(fixtures::joinLines(lines));
+    chooser_->saveAnswers = {std::nullopt};
+    form_->mmAnalysis->trigger();
+    QCOMPARE(chooser_->saveShown.back().fileName, form_->ExeDir() + "Results/.._.._etc_x ZRT.txt");
+}
+
+void TestForm1Save::unEditedReportIsTheReportByteForByte()
+{
+    // A lone CR and LF inside report lines cannot live in the memo as themselves.
+    QList<QByteArray> lines = fixtures::validLines();
+    lines[3] = "lone\rCR";
+    lines[4] = "lone\nLF";
+    lines[5] = "no-break\xa0space";
+    const QByteArray decoded = fixtures::joinLines(lines);
+    open(decoded);
+    const QString out = path(QStringLiteral("report"));
+    chooser_->saveAnswers = {out};
+    form_->mmAnalysis->trigger();
+    QVERIFY(errors_.isEmpty());
+    const QByteArray expected
+        = resultfile::ReportBytes(resultfile::BuildReport(resultfile::DecodedText(decoded)));
+    QCOMPARE(readAll(out), expected);
+    QCOMPARE(readAll(out).count("\r\n"), qsizetype(22));
+    QVERIFY(!QFile::exists(out + ".txt")); // no extension added
+}
+
+void TestForm1Save::editedReportIsWhatTheMemoHolds()
+{
+    QPlainTextEdit* memo = form_->meAnalysis;
+    QTextCursor cursor(memo->document());
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText(QStringLiteral("Правка "));
+    // Remove the final line break: the file then ends without one.
+    cursor.movePosition(QTextCursor::End);
+    cursor.deletePreviousChar();
+    const QString out = path(QStringLiteral("edited.txt"));
+    chooser_->saveAnswers = {out};
+    form_->mmAnalysis->trigger();
+    QVERIFY(errors_.isEmpty());
+    const QByteArray bytes = readAll(out);
+    QVERIFY(bytes.startsWith(resultfile::toCp1251(QStringLiteral("Правка Результаты")).value()));
+    QVERIFY(bytes.endsWith("line 21"));
+    QCOMPARE(bytes.count("\r\n"), qsizetype(21));
+    QVERIFY(!bytes.contains("\n\n"));
+}
+
+void TestForm1Save::reportOutsideTheCodePageFails()
+{
+    const QString out = path(QStringLiteral("r.txt"));
+    writeFile(out, "old");
+    QTextCursor(form_->meAnalysis->document()).insertText(QStringLiteral("中"));
+    chooser_->saveAnswers = {out};
+    form_->mmAnalysis->trigger();
+    QCOMPARE(errors_,
+        QStringList{QStringLiteral("Отчёт содержит символы, которых нет в кодировке Windows-1251 (первый: "
+                                   "«中»); файл не записан.")});
+    QCOMPARE(readAll(out), QByteArray("old"));
+    QVERIFY(chooser_->replaceAsked.isEmpty());
+}
+
+void TestForm1Save::chartIsTheWidgetsRenderingAsGif()
+{
+    // The hover read-out's label is part of the saved picture.
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QTRY_VERIFY(!form_->ChartTime->lastLayout().dataPoints.empty());
+    form_->ChartTime->ChartTimeMouseMove(form_->ChartTime->lastLayout().dataPoints.at(2));
+    QCOMPARE(form_->ChartTime->bottomAxisTitle(), QStringLiteral("N+ 21, N- 0, Nadd 2"));
+    const QString out = path(QStringLiteral("chart.gif"));
+    chooser_->saveAnswers = {out};
+    form_->mmChart->trigger();
+    QVERIFY(errors_.isEmpty());
+    const QImage rendered = form_->ChartTime->renderImage();
+    QCOMPARE(rendered.size(), QSize(1023, 369));
+    QCOMPARE(readAll(out), gif::encodeGif(rendered));
+    const QImage back(out, "GIF");
+    QCOMPARE(back.size(), QSize(1023, 369));
+}
+
+void TestForm1Save::chartExtensionRule_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("graph") << "graph"
+                           << "graph.gif";
+    QTest::newRow("graph.gif") << "graph.gif"
+                               << "graph.gif";
+    QTest::newRow("graph.GIF") << "graph.GIF"
+                               << "graph.GIF.gif";
+    QTest::newRow("graph.txt") << "graph.txt"
+                               << "graph.txt.gif";
+}
+
+void TestForm1Save::chartExtensionRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    chooser_->saveAnswers = {path(typed)};
+    form_->mmChart->trigger();
+    QVERIFY(errors_.isEmpty());
+    QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("graph*")}, QDir::Files), QStringList{written});
+}
+
+void TestForm1Save::replacingAsksOnceAboutTheRealName()
+{
+    const QString txt = path(QStringLiteral("a.txt")), gif = path(QStringLiteral("graph.gif"));
+    writeFile(txt, "old txt");
+    writeFile(gif, "old gif");
+    // First save of the run, before any Save > Chart: it asks all the same.
+    chooser_->saveAnswers = {txt, txt};
+    chooser_->replaceAnswers = {false, true};
+    form_->mmAnalysis->trigger();
+    QCOMPARE(readAll(txt), QByteArray("old txt"));
+    form_->mmAnalysis->trigger();
+    QVERIFY(readAll(txt).startsWith(fixtures::validLines()[0]));
+    // Typed "graph": the question is about graph.gif, the file really written.
+    chooser_->saveAnswers = {path(QStringLiteral("graph"))};
+    chooser_->replaceAnswers = {true};
+    form_->mmChart->trigger();
+    QCOMPARE(chooser_->replaceAsked, (QStringList{txt, txt, gif}));
+    QVERIFY(readAll(gif).startsWith("GIF87a"));
+    // A new name is not asked about.
+    chooser_->saveAnswers = {path(QStringLiteral("new.gif"))};
+    form_->mmChart->trigger();
+    QCOMPARE(chooser_->replaceAsked.size(), 3);
+    QVERIFY(errors_.isEmpty());
+}
+
+void TestForm1Save::cancelWritesNothing()
+{
+    chooser_->saveAnswers = {std::nullopt, std::nullopt};
+    form_->mmAnalysis->trigger();
+    form_->mmChart->trigger();
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("in.cry")});
+    QVERIFY(errors_.isEmpty());
+}
+
+void TestForm1Save::failuresKeepTheOldFile_data()
+{
+    QTest::addColumn<bool>("chart");
+    QTest::addColumn<QString>("target"); // relative to the test folder
+    QTest::addColumn<QString>("message"); // %1: the full path
+    QTest::newRow("analysis: folder missing") << false << "missing/r.txt"
+                                              << "Cannot create file %1.";
+    QTest::newRow("chart: folder missing") << true << "missing/c.gif"
+                                           << "Cannot create file %1.";
+    QTest::newRow("analysis: a folder of that name") << false << "sub"
+                                                     << "Cannot create file %1.";
+    QTest::newRow("chart: a folder of that name") << true << "sub.gif"
+                                                  << "Cannot create file %1.";
+}
+
+void TestForm1Save::failuresKeepTheOldFile()
+{
+    QFETCH(bool, chart);
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub.gif")));
+    const QString full = path(target);
+    chooser_->saveAnswers = {full};
+    chooser_->replaceAnswers = {true};
+    (chart ? form_->mmChart : form_->mmAnalysis)->trigger();
+    QCOMPARE(errors_, QStringList{message.arg(full)});
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        (QStringList{"in.cry", "sub", "sub.gif"}));
+}
+
+QTEST_MAIN(TestForm1Save)
+#include "tst_tform1_save.moc"
