@@ -25,10 +25,10 @@ public:
         : terminal_(isatty(fileno(stderr)) != 0)
     { }
 
-    void operator()(int index, int total, const QString& path, bool ok)
+    void operator()(int doneBefore, int total, const QString& path, bool ok)
     {
         QTextStream err(stderr);
-        const int done = index + 1;
+        const int done = doneBefore + 1;
         if (!terminal_) {
             err << QStringLiteral("[%1/%2] %3 %4\n").arg(done).arg(total).arg(ok ? "ok" : "FAILED", path);
             return;

@@ -16,7 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace exporting {
@@ -88,71 +89,80 @@ BatchSummary RunBatchExport(
 {
     const std::vector<BatchInput> inputs = CollectInputs(options.paths);
     const int total = static_cast<int>(inputs.size());
+    const QDir outDir(options.outDir);
 
-    std::vector<std::promise<Prepared>> promises(inputs.size());
-    std::vector<std::future<Prepared>> futures;
-    futures.reserve(inputs.size());
-    for (auto& p : promises)
-        futures.push_back(p.get_future());
-
+    std::vector<QString> errors(inputs.size()); // each slot written by the one worker of that input
     std::atomic<size_t> next{0};
+    // Names are claimed strictly in input order, so which of two files with the
+    // same output name wins does not depend on the workers; the slow work
+    // (drawing, encoding, writing with its flush to disk) stays parallel.
+    std::mutex claimMutex;
+    std::condition_variable claimTurn;
+    size_t nextToClaim = 0;
+    QHash<QString, QString> claimed; // output file name -> the input that took it
+    std::mutex progressMutex;
+    int done = 0;
+
+    const auto claim = [&](size_t i, const Prepared& item) -> QString {
+        for (const QString& name : {item.txtName, item.gifName}) {
+            const auto it = claimed.constFind(name);
+            if (it != claimed.cend())
+                return QString::fromUtf8(msg::kDuplicateOutput).arg(name, *it);
+        }
+        claimed.insert(item.txtName, inputs[i].path);
+        claimed.insert(item.gifName, inputs[i].path);
+        if (!options.force)
+            for (const QString& name : {item.txtName, item.gifName})
+                if (QFileInfo::exists(outDir.filePath(name)))
+                    return QString::fromUtf8(msg::kOutputExists).arg(outDir.filePath(name));
+        return QString();
+    };
+
     const auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < inputs.size();) {
-            if (!inputs[i].error.isEmpty()) {
-                Prepared failed;
-                failed.error = inputs[i].error;
-                promises[i].set_value(std::move(failed));
-            } else {
-                promises[i].set_value(prepare(inputs[i].path, key));
+            Prepared item;
+            if (inputs[i].error.isEmpty())
+                item = prepare(inputs[i].path, key);
+            else
+                item.error = inputs[i].error;
+            QString error = item.error;
+            {
+                std::unique_lock lock(claimMutex);
+                claimTurn.wait(lock, [&] { return nextToClaim == i; });
+                if (error.isEmpty())
+                    error = claim(i, item);
+                ++nextToClaim;
             }
-        }
-    };
-    const int workers = std::clamp(options.jobs, 1, std::max(1, total));
-    std::vector<std::jthread> pool;
-    pool.reserve(static_cast<size_t>(workers));
-    for (int w = 0; w < workers; ++w)
-        pool.emplace_back(work);
-
-    BatchSummary summary;
-    QHash<QString, QString> claimed; // output file name -> the input that took it
-    const QDir outDir(options.outDir);
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        Prepared item = futures[i].get();
-        const QString& path = inputs[i].path;
-        QString error = item.error;
-        if (error.isEmpty()) {
-            for (const QString& name : {item.txtName, item.gifName}) {
-                const auto it = claimed.constFind(name);
-                if (it != claimed.cend()) {
-                    error = QString::fromUtf8(msg::kDuplicateOutput).arg(name, *it);
-                    break;
-                }
-            }
-        }
-        if (error.isEmpty()) {
-            claimed.insert(item.txtName, path);
-            claimed.insert(item.gifName, path);
-            const QString txt = outDir.filePath(item.txtName), gif = outDir.filePath(item.gifName);
-            if (!options.force) {
-                for (const QString& target : {txt, gif})
-                    if (QFileInfo::exists(target) && error.isEmpty())
-                        error = QString::fromUtf8(msg::kOutputExists).arg(target);
-            }
+            claimTurn.notify_all();
             if (error.isEmpty()) {
                 try {
-                    WriteFileAtomically(txt, item.report);
-                    WriteFileAtomically(gif, item.picture);
+                    WriteFileAtomically(outDir.filePath(item.txtName), item.report);
+                    WriteFileAtomically(outDir.filePath(item.gifName), item.picture);
                 } catch (const std::exception& e) {
                     error = QString::fromUtf8(e.what());
                 }
             }
+            errors[i] = error;
+            if (progress) {
+                const std::lock_guard lock(progressMutex);
+                progress(done++, total, inputs[i].path, error.isEmpty());
+            }
         }
-        if (error.isEmpty())
+    };
+    {
+        const int workers = std::clamp(options.jobs, 1, std::max(1, total));
+        std::vector<std::jthread> pool;
+        pool.reserve(static_cast<size_t>(workers));
+        for (int w = 0; w < workers; ++w)
+            pool.emplace_back(work);
+    }
+
+    BatchSummary summary;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        if (errors[i].isEmpty())
             ++summary.exported;
         else
-            summary.failures.push_back({path, resultfile::DisplayMessage(error)});
-        if (progress)
-            progress(static_cast<int>(i), total, path, error.isEmpty());
+            summary.failures.push_back({inputs[i].path, resultfile::DisplayMessage(errors[i])});
     }
     return summary;
 }

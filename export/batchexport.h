@@ -1,7 +1,7 @@
 #pragma once
 // The batch export: for every result file the report and the chart picture,
 // under the default names, into one folder. Files are decoded, drawn and
-// encoded in parallel; names are claimed and files written in input order,
+// encoded and written in parallel; output names are claimed in input order,
 // so the outcome does not depend on the number of workers.
 
 #include "resultfile/scramblekey.h"
@@ -43,8 +43,9 @@ struct BatchSummary {
     std::vector<BatchFailure> failures;
 };
 
-/// Called on the calling thread once per input, in input order, after it is
-/// done: its index from 0, the total, its path and whether it was exported.
+/// Called once per input as it is done, from the workers but never two at a
+/// time: how many were done before it, the total, its path and whether it
+/// was exported. Inputs finish roughly, not strictly, in input order.
 using BatchProgress = std::function<void(int index, int total, const QString& path, bool ok)>;
 
 /// Exports every input. A file fails, and the export goes on, when it cannot

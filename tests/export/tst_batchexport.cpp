@@ -183,7 +183,8 @@ void TestBatchExport::cliSummaryAndExitCode()
     QVERIFY2(
         r.err.contains("vesk-zrt-cli: " + in("2.cry").toUtf8() + ": '' is not a valid floating point value."),
         r.err.constData());
-    QVERIFY(r.err.contains("[1/2] ok"));
+    QVERIFY(r.err.contains("/2] ok "));
+    QVERIFY(r.err.contains("/2] FAILED "));
     QFile::remove(in("2.cry"));
     r = runCli({"--config", ini, "export", dir->filePath("in"), "-d", out(), "--force"});
     QCOMPARE(r.exitCode, 0);
