@@ -10,69 +10,122 @@ namespace {
 
 constexpr std::uint32_t kLastCode = 4094; // 4095 is never assigned: a clear code follows 4094
 
+// Everything the encoder does when a string ends: writing codes, growing the
+// width, starting a fresh table. Kept out of line so that the string walk,
+// which runs for nearly every pixel, holds its few values in registers.
+class CodeWriter {
+public:
+    CodeWriter(int bits, std::vector<std::uint8_t>& out)
+        : startWidth_(bits == 1 ? 3 : bits + 1)
+        , clearCode_(1u << (startWidth_ - 1))
+        , endCode_(clearCode_ + 1)
+        , lastCode_(endCode_)
+        , limit_(1u << startWidth_)
+        , dictionary_(std::make_unique<TCodeDictionary>())
+        , packer_(out)
+    {
+        out.push_back(static_cast<std::uint8_t>(startWidth_ - 1));
+        dictionary_->Clear();
+        packer_.SetWidth(startWidth_);
+        packer_.PutCode(clearCode_);
+    }
+
+    const TCodeDictionary& Dictionary() const noexcept { return *dictionary_; }
+
+    /// Writes prefix and gives (prefix, pixel) the next code at slot. Returns
+    /// true when that was code 4094: pixel has then gone out on its own with
+    /// a clear code, and the next pixel starts a string afresh.
+    [[gnu::noinline]] bool EndString(std::uint32_t slot, std::uint32_t prefix, std::uint32_t pixel)
+    {
+        packer_.PutCode(prefix);
+        dictionary_->Insert(slot, prefix, pixel, ++lastCode_);
+        if (lastCode_ >= limit_) {
+            limit_ *= 2;
+            packer_.SetWidth(packer_.Width() + 1);
+            return false;
+        }
+        if (lastCode_ < kLastCode)
+            return false;
+        packer_.PutCode(pixel);
+        packer_.PutCode(clearCode_);
+        lastCode_ = endCode_;
+        limit_ = 1u << startWidth_;
+        packer_.SetWidth(startWidth_);
+        dictionary_->Clear();
+        return true;
+    }
+
+    /// Writes the pending string, if any, the end code and the last sub-block.
+    void Finish(bool pending, std::uint32_t prefix)
+    {
+        if (pending)
+            packer_.PutCode(prefix);
+        packer_.PutCode(endCode_);
+        packer_.EndCodes();
+    }
+
+private:
+    const int startWidth_;
+    const std::uint32_t clearCode_;
+    const std::uint32_t endCode_;
+    std::uint32_t lastCode_;
+    std::uint32_t limit_;
+    std::unique_ptr<TCodeDictionary> dictionary_;
+    TCodePacker packer_;
+};
+
+// The walk along the pixels. Mask is known at compile time for 8-bit
+// pictures, where it costs nothing.
+template <std::uint32_t kFixedMask>
+void walk(
+    const std::uint8_t* pixel, const std::uint8_t* const end, std::uint32_t runtimeMask, CodeWriter& writer)
+{
+    const std::uint32_t mask = kFixedMask ? kFixedMask : runtimeMask;
+    const TCodeDictionary& dictionary = writer.Dictionary();
+    bool pending = pixel != end;
+    std::uint32_t prefix = 0; // the pending string's code
+    std::uint32_t hash = 0;
+    if (pending) {
+        prefix = *pixel++ & mask;
+        hash = TCodeDictionary::StartHash(prefix);
+    }
+    while (pixel != end) {
+        const std::uint32_t c = *pixel++ & mask;
+        const std::uint32_t nextHash = TCodeDictionary::NextHash(hash, c);
+        const std::uint32_t slot = dictionary.Probe(TCodeDictionary::Slot(nextHash), prefix, c);
+        const std::uint16_t found = dictionary.CodeAt(slot);
+        if (found != TCodeDictionary::kEmpty) [[likely]] {
+            prefix = found;
+            hash = nextHash;
+            continue;
+        }
+        const bool cleared = writer.EndString(slot, prefix, c);
+        prefix = c;
+        hash = TCodeDictionary::StartHash(c);
+        if (cleared) {
+            // Nothing is pending now: the next pixel starts a string afresh.
+            pending = pixel != end;
+            if (pending) {
+                prefix = *pixel++ & mask;
+                hash = TCodeDictionary::StartHash(prefix);
+            }
+        }
+    }
+    writer.Finish(pending, prefix);
+}
+
 } // namespace
 
 void LzwEncodeRows(const TPaletteImage& picture, std::vector<std::uint8_t>& out)
 {
     const int bits = picture.bitsPerPixel;
-    const int startWidth = bits == 1 ? 3 : bits + 1;
-    out.push_back(static_cast<std::uint8_t>(startWidth - 1));
-
-    const std::uint32_t clearCode = 1u << (startWidth - 1);
-    const std::uint32_t endCode = clearCode + 1;
-    const std::uint32_t pixelMask = (1u << bits) - 1;
-    std::uint32_t lastCode = endCode;
-    std::uint32_t limit = 1u << startWidth;
-
-    auto dictionary = std::make_unique<TCodeDictionary>();
-    dictionary->Clear();
-    TCodePacker packer(out);
-    packer.SetWidth(startWidth);
-    packer.PutCode(clearCode);
-
-    const std::uint8_t* pixel = picture.pixels.data();
-    const std::uint8_t* const end = pixel + picture.pixels.size();
-    if (pixel != end) {
-        std::uint32_t prefix = *pixel++ & pixelMask; // the pending string's code
-        std::uint32_t hash = TCodeDictionary::StartHash(prefix);
-        bool pending = true;
-        while (pixel != end) {
-            const std::uint32_t c = *pixel++ & pixelMask;
-            const std::uint32_t nextHash = TCodeDictionary::NextHash(hash, c);
-            const std::uint32_t slot = dictionary->Probe(TCodeDictionary::Slot(nextHash), prefix, c);
-            const std::uint16_t found = dictionary->CodeAt(slot);
-            if (found != TCodeDictionary::kEmpty) {
-                prefix = found;
-                hash = nextHash;
-                continue;
-            }
-            packer.PutCode(prefix);
-            dictionary->Insert(slot, prefix, c, ++lastCode);
-            prefix = c;
-            hash = TCodeDictionary::StartHash(c);
-            if (lastCode >= limit) {
-                limit *= 2;
-                packer.SetWidth(packer.Width() + 1);
-            } else if (lastCode >= kLastCode) {
-                packer.PutCode(prefix);
-                packer.PutCode(clearCode);
-                lastCode = endCode;
-                limit = 1u << startWidth;
-                packer.SetWidth(startWidth);
-                dictionary->Clear();
-                // Nothing is pending now: the next pixel starts a string afresh.
-                pending = pixel != end;
-                if (pending) {
-                    prefix = *pixel++ & pixelMask;
-                    hash = TCodeDictionary::StartHash(prefix);
-                }
-            }
-        }
-        if (pending)
-            packer.PutCode(prefix);
-    }
-    packer.PutCode(endCode);
-    packer.EndCodes();
+    CodeWriter writer(bits, out);
+    const std::uint8_t* pixels = picture.pixels.data();
+    const std::uint8_t* end = pixels + picture.pixels.size();
+    if (bits == 8)
+        walk<0xFF>(pixels, end, 0xFF, writer);
+    else
+        walk<0>(pixels, end, (1u << bits) - 1, writer);
 }
 
 } // namespace gif
