@@ -154,6 +154,9 @@ void TGIFImage::EncodeFrameBitmap(TGIFFrame& frame)
 {
     if (!frame.picture || frame.picture->Width() <= 0 || frame.picture->Height() <= 0)
         throw EInvalidGraphicOperation(TGifMessage::NoData);
+    // Refused before the picture is palettised: the stream could not hold it.
+    if (frame.left + frame.picture->Width() > kMaxSide || frame.top + frame.picture->Height() > kMaxSide)
+        throw EInvalidGraphicOperation(TGifMessage::EncodeFailed);
     BuildFrameData(frame, frame.picture->Palettise());
 }
 

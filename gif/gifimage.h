@@ -137,7 +137,8 @@ public:
     /// frame's extensions in line with its settings.
     void EncodePendingFrames();
     /// Palettises the frame's picture and builds its data; 61098 when the
-    /// frame has no picture or an empty one.
+    /// frame has no picture or an empty one, 61093 when it reaches beyond
+    /// 65535 pixels (counting the frame's position).
     void EncodeFrameBitmap(TGIFFrame& frame);
     /// The frame's colour table and LZW data from a palettised picture; the
     /// first frame's table becomes the global table, later frames get a

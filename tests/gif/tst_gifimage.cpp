@@ -249,6 +249,17 @@ void TestGifImage::errors_data()
         image.Assign(std::make_shared<FixedBitmap>(p));
         image.SaveToBytes();
     }) << message(TGifMessage::EncodeFailed);
+    QTest::newRow("RGB picture wider than the stream can say")
+        << std::function<void()>([] { encodeGif(QImage(65536, 1, QImage::Format_RGB32)); })
+        << message(TGifMessage::EncodeFailed);
+    QTest::newRow("frame pushed beyond the screen limit") << std::function<void()>([] {
+        TGIFImage image;
+        image.Assign(bitmap(rgbPicture(2, 1, {0, 0})));
+        image.Frame(0).left = 65534;
+        image.SaveToBytes();
+    }) << message(TGifMessage::EncodeFailed);
+    QTest::newRow("reduction of a null image") << std::function<void()>([] { ToPaletteImage(QImage()); })
+                                               << QStringLiteral("Bitmap image is not valid");
     QTest::newRow("global table of 3 colours") << std::function<void()>([] {
         TGIFImage image;
         image.Assign(bitmap(rgbPicture(1, 1, {0})));
