@@ -7,7 +7,6 @@
 #include "resultfile/resultfile.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 
 namespace cli {
 namespace {
@@ -26,10 +25,7 @@ int runChart(const GlobalOptions& globals, const QStringList& args)
     if (!parser.isSet(out) || parser.value(out).isEmpty())
         return usageError(QStringLiteral("chart needs -o OUT"), "chart");
 
-    const resultfile::ScrambleKey key
-        = resultfile::LoadScrambleKey(globals.configFile, QCoreApplication::applicationDirPath());
-    const resultfile::OpenOutcome outcome
-        = resultfile::OpenResultFile(parser.positionalArguments().front(), key);
+    const resultfile::OpenOutcome outcome = openResult(globals, parser.positionalArguments().front());
     if (outcome.error)
         return fail(*outcome.error);
     // Encoded whole before the file is touched: a failure leaves no file behind.

@@ -1,20 +1,16 @@
 // vesk-zrt-cli report RESULT_FILE [-o OUT]: the report as the window builds it.
 #include "command.h"
 
-#include "resultfile/errors.h"
+#include "export/exporterrors.h"
+#include "export/filewriter.h"
 #include "resultfile/resultfile.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QSaveFile>
 
 #include <cstdio>
 
 namespace cli {
 namespace {
-
-constexpr char kCannotCreate[] = "Cannot create file %1";
-constexpr char kWriteError[] = "Stream write error";
 
 int runReport(const GlobalOptions& globals, const QStringList& args)
 {
@@ -28,10 +24,7 @@ int runReport(const GlobalOptions& globals, const QStringList& args)
     if (parser.positionalArguments().size() != 1)
         return usageError(QStringLiteral("report takes one result file"), "report");
 
-    const resultfile::ScrambleKey key
-        = resultfile::LoadScrambleKey(globals.configFile, QCoreApplication::applicationDirPath());
-    const resultfile::OpenOutcome outcome
-        = resultfile::OpenResultFile(parser.positionalArguments().front(), key);
+    const resultfile::OpenOutcome outcome = openResult(globals, parser.positionalArguments().front());
     if (outcome.error)
         return fail(*outcome.error);
     const QByteArray bytes = resultfile::ReportBytes(outcome.report);
@@ -40,15 +33,10 @@ int runReport(const GlobalOptions& globals, const QStringList& args)
         if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout)
                 != static_cast<size_t>(bytes.size())
             || std::fflush(stdout) != 0)
-            return fail(QString::fromUtf8(kWriteError));
+            return fail(QString::fromUtf8(exporting::msg::kWriteError));
         return kExitOk;
     }
-    const QString target = parser.value(out);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QString::fromUtf8(kCannotCreate).arg(target));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return fail(QString::fromUtf8(kWriteError));
+    exporting::WriteFileAtomically(parser.value(out), bytes);
     return kExitOk;
 }
 

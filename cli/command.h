@@ -2,6 +2,8 @@
 // The command-line tool's commands. Each cmd_*.cpp file registers one command
 // at static initialisation; main() parses the global options and dispatches.
 
+#include "resultfile/resultfile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +30,11 @@ struct Command {
 
 /// Adds a command to the table; returns true so it can initialise a static.
 bool registerCommand(const Command& command);
+
+/// Loads ScrambleKey as the options say and runs the Open steps on path.
+/// Throws when nothing could be read (key, file); a later failure is in
+/// the outcome's error.
+resultfile::OpenOutcome openResult(const GlobalOptions& globals, const QString& path);
 
 /// Exit codes of every command.
 inline constexpr int kExitOk = 0;

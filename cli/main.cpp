@@ -84,6 +84,13 @@ int fail(const QString& message)
     return kExitFailed;
 }
 
+resultfile::OpenOutcome openResult(const GlobalOptions& globals, const QString& path)
+{
+    const resultfile::ScrambleKey key
+        = resultfile::LoadScrambleKey(globals.configFile, QCoreApplication::applicationDirPath());
+    return resultfile::OpenResultFile(path, key);
+}
+
 int usageError(const QString& message, const char* commandName)
 {
     QString text = QStringLiteral("vesk-zrt-cli: %1\n").arg(message);

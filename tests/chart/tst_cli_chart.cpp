@@ -1,4 +1,5 @@
 // vesk-zrt-cli chart, end to end through the real executable.
+#include "clirun.h"
 #include "fixtures.h"
 
 #include <QFile>
@@ -12,28 +13,6 @@
 #include "resultfile/resultfile.h"
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QByteArray err;
-};
-
-Run runCli(const QStringList& args)
-{
-    QProcess p;
-    // A display server session has a runtime folder; without one Qt warns on stderr.
-    static QTemporaryDir runtime;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), args);
-    Run r;
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 QByteArray readAll(const QString& path)
 {
@@ -72,8 +51,8 @@ void TestCliChart::writesThePicture()
 {
     const QString out = path(QStringLiteral("chart.gif"));
     QVERIFY(fixtures::writeResultFile(out, "old content"));
-    const Run r
-        = runCli({QStringLiteral("--config"), ini, QStringLiteral("chart"), good, QStringLiteral("-o"), out});
+    const fixtures::CliRun r = fixtures::runCli(
+        {QStringLiteral("--config"), ini, QStringLiteral("chart"), good, QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QByteArray());
     QVERIFY(readAll(out).startsWith("GIF87a"));
@@ -89,7 +68,7 @@ void TestCliChart::writesThePicture()
 void TestCliChart::demoFile()
 {
     const QString out = path(QStringLiteral("demo.gif"));
-    const Run r = runCli({QStringLiteral("--config"),
+    const fixtures::CliRun r = fixtures::runCli({QStringLiteral("--config"),
         QStringLiteral(VESK_SOURCE_DIR "/examples/vesk-zrt-demo.ini"), QStringLiteral("chart"),
         QStringLiteral(VESK_SOURCE_DIR "/examples/demo.cry"), QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 0);
@@ -139,7 +118,7 @@ void TestCliChart::failures()
         else if (a == QLatin1String("INI"))
             a = ini;
     }
-    const Run r = runCli(args);
+    const fixtures::CliRun r = fixtures::runCli(args);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.contains(message), r.err.constData());
     // Nothing written: the existing output is untouched and no file appears beside it.

@@ -1,4 +1,5 @@
 // vesk-zrt-cli report, end to end through the real executable.
+#include "clirun.h"
 #include "fixtures.h"
 
 #include <QDir>
@@ -9,24 +10,6 @@
 #include <memory>
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QByteArray out, err;
-};
-
-Run runCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), args);
-    Run r;
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 // The report layout written out independently of the library.
 QByteArray expectedReport(const QList<QByteArray>& lines)
@@ -75,7 +58,8 @@ void TestCliReport::init()
 
 void TestCliReport::reportToStdout()
 {
-    const Run r = runCli({QStringLiteral("--config"), ini, QStringLiteral("report"), good});
+    const fixtures::CliRun r
+        = fixtures::runCli({QStringLiteral("--config"), ini, QStringLiteral("report"), good});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QByteArray());
     QCOMPARE(r.out, expectedReport(fixtures::validLines()));
@@ -84,7 +68,7 @@ void TestCliReport::reportToStdout()
 void TestCliReport::reportToFile()
 {
     const QString out = path(QStringLiteral("out.txt"));
-    const Run r = runCli(
+    const fixtures::CliRun r = fixtures::runCli(
         {QStringLiteral("--config=") + ini, QStringLiteral("report"), good, QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QByteArray());
@@ -104,7 +88,7 @@ void TestCliReport::demoFile()
     QList<QByteArray> clean;
     for (const QByteArray& l : lines)
         clean << (l.endsWith('\r') ? l.chopped(1) : l);
-    const Run r = runCli({QStringLiteral("--config"),
+    const fixtures::CliRun r = fixtures::runCli({QStringLiteral("--config"),
         QStringLiteral(VESK_SOURCE_DIR "/examples/vesk-zrt-demo.ini"), QStringLiteral("report"), demo});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, expectedReport(clean));
@@ -142,8 +126,8 @@ void TestCliReport::failures()
     QVERIFY(fixtures::writeResultFile(in, decoded));
     if (!iniLine.isEmpty())
         QVERIFY(fixtures::writeIni(ini, iniLine.toUtf8()));
-    const Run r
-        = runCli({QStringLiteral("--config"), ini, QStringLiteral("report"), in, QStringLiteral("-o"), out});
+    const fixtures::CliRun r = fixtures::runCli(
+        {QStringLiteral("--config"), ini, QStringLiteral("report"), in, QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(QString::fromUtf8(r.err), message.arg(ini));
     QVERIFY(r.out.isEmpty());
@@ -159,17 +143,17 @@ void TestCliReport::failureLeavesExistingOutput()
         f.write("precious");
     }
     const QString missing = path(QStringLiteral("missing.cry"));
-    Run r = runCli(
+    fixtures::CliRun r = fixtures::runCli(
         {QStringLiteral("--config"), ini, QStringLiteral("report"), missing, QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(QString::fromUtf8(r.err), QStringLiteral("vesk-zrt-cli: Cannot open file %1.\n").arg(missing));
-    r = runCli({QStringLiteral("--config"), path(QStringLiteral("none.ini")), QStringLiteral("report"), good,
-        QStringLiteral("-o"), out});
+    r = fixtures::runCli({QStringLiteral("--config"), path(QStringLiteral("none.ini")),
+        QStringLiteral("report"), good, QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 1);
     QVERIFY(QString::fromUtf8(r.err).contains(QStringLiteral("не найден")));
     // An output in a folder that does not exist fails without touching anything.
-    r = runCli({QStringLiteral("--config"), ini, QStringLiteral("report"), good, QStringLiteral("-o"),
-        path(QStringLiteral("no/such/dir/out.txt"))});
+    r = fixtures::runCli({QStringLiteral("--config"), ini, QStringLiteral("report"), good,
+        QStringLiteral("-o"), path(QStringLiteral("no/such/dir/out.txt"))});
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.err.startsWith("vesk-zrt-cli: Cannot create file "));
     QFile f(out);
@@ -199,17 +183,17 @@ void TestCliReport::usage_data()
 void TestCliReport::usage()
 {
     QFETCH(QStringList, args);
-    const Run r = runCli(args);
+    const fixtures::CliRun r = fixtures::runCli(args);
     QCOMPARE(r.exitCode, 2);
     QVERIFY(r.err.contains("Usage: vesk-zrt-cli"));
 }
 
 void TestCliReport::helpAndVersion()
 {
-    Run r = runCli({QStringLiteral("--help")});
+    fixtures::CliRun r = fixtures::runCli({QStringLiteral("--help")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.contains("report RESULT_FILE [-o OUT]"));
-    r = runCli({QStringLiteral("--version")});
+    r = fixtures::runCli({QStringLiteral("--version")});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QByteArray("vesk-zrt-cli 1.01\n"));
 }

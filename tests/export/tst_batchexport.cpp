@@ -1,4 +1,5 @@
 // The batch export, through the library and through vesk-zrt-cli.
+#include "clirun.h"
 #include "fixtures.h"
 
 #include "export/batchexport.h"
@@ -32,24 +33,6 @@ QList<QByteArray> linesNamed(const QByteArray& resultName)
 resultfile::ScrambleKey key()
 {
     return resultfile::ScrambleKey::fromText(fixtures::kKey, "test");
-}
-
-struct Run {
-    int exitCode = -1;
-    QByteArray out, err;
-};
-
-Run runCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), args);
-    Run r;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
 }
 
 } // namespace
@@ -177,7 +160,8 @@ void TestBatchExport::cliSummaryAndExitCode()
     QVERIFY(fixtures::writeResultFile(in("2.cry"), QByteArray()));
     const QString ini = dir->filePath("k.ini");
     QVERIFY(fixtures::writeIni(ini));
-    Run r = runCli({"--config", ini, "export", dir->filePath("in"), "-d", out(), "-j", "2"});
+    fixtures::CliRun r
+        = fixtures::runCli({"--config", ini, "export", dir->filePath("in"), "-d", out(), "-j", "2"});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.out.endsWith("1 exported, 1 failed\n"), r.out.constData());
     QVERIFY2(
@@ -186,7 +170,7 @@ void TestBatchExport::cliSummaryAndExitCode()
     QVERIFY(r.err.contains("/2] ok "));
     QVERIFY(r.err.contains("/2] FAILED "));
     QFile::remove(in("2.cry"));
-    r = runCli({"--config", ini, "export", dir->filePath("in"), "-d", out(), "--force"});
+    r = fixtures::runCli({"--config", ini, "export", dir->filePath("in"), "-d", out(), "--force"});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.endsWith("1 exported, 0 failed\n"));
 }
@@ -197,16 +181,16 @@ void TestBatchExport::cliOutDir()
     const QString ini = dir->filePath("k.ini");
     QVERIFY(fixtures::writeIni(ini));
     const QString missing = dir->filePath("new/results");
-    Run r = runCli({"--config", ini, "export", in("1.cry"), "-d", missing});
+    fixtures::CliRun r = fixtures::runCli({"--config", ini, "export", in("1.cry"), "-d", missing});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(QString::fromUtf8(r.err),
         QStringLiteral("vesk-zrt-cli: Папка %1 не существует (чтобы создать её, укажите --mkdir)\n")
             .arg(missing));
     QVERIFY(!QFileInfo::exists(missing));
-    r = runCli({"--config", ini, "export", in("1.cry"), "-d", missing, "--mkdir"});
+    r = fixtures::runCli({"--config", ini, "export", in("1.cry"), "-d", missing, "--mkdir"});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(QFile::exists(missing + "/One ZRT.gif"));
-    r = runCli({"--config", ini, "export", in("1.cry"), "-j", "0"});
+    r = fixtures::runCli({"--config", ini, "export", in("1.cry"), "-j", "0"});
     QCOMPARE(r.exitCode, 2);
 }
 
