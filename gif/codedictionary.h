@@ -36,7 +36,9 @@ public:
     /// The first slot to probe for a string of that hash, below kSlots.
     static std::uint32_t Slot(std::uint32_t hash) noexcept
     {
-        return static_cast<std::uint32_t>((std::uint64_t{hash} * kSlots) >> 32);
+        // hash / 2^32 scaled to the slots: one multiply instead of a division.
+        const std::uint64_t scaled = std::uint64_t{hash} * kSlots;
+        return static_cast<std::uint32_t>(scaled >> 32);
     }
 
     /// Sets every slot empty (the pool needs no clearing: a node is only
