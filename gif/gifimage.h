@@ -43,6 +43,9 @@
 // (c - 1) * 16 + (p - 1) for a global table of 2^c entries and p bits per
 // pixel (0 without a table); image descriptor 0x80 + (bits - 1) with a local
 // table, + 0x40 when interlaced.
+//
+// For a QImage, qimagebitmap.h has the entry points: encodeGif (the bytes in
+// memory) and saveGif (an atomic file write).
 
 #include "bitmap.h"
 #include "errors.h"
