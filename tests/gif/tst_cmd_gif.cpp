@@ -1,34 +1,17 @@
 // vesk-zrt-cli gif: the command as users run it, in a child process.
+#include "clirun.h"
 #include "giflibdecode.h"
 
 #include "qimagebitmap.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QString err;
-};
-
-Run runCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), args);
-    p.waitForFinished(30000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-        QString::fromUtf8(p.readAllStandardError())};
-}
-
-QByteArray readAll(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using fixtures::readFile;
+using fixtures::runCli;
 
 void writeFile(const QString& name, const QByteArray& bytes)
 {
@@ -74,10 +57,10 @@ void TestCmdGif::writesWhatTheWriterMakes()
     const QString in = dir.filePath("in." + format);
     QVERIFY(picture().save(in, qPrintable(format)));
     const QString out = dir.filePath("out.gif");
-    const Run r = runCli({"gif", in, "-o", out});
-    QCOMPARE(r.err, QString());
+    const fixtures::CliRun r = runCli({"gif", in, "-o", out});
+    QCOMPARE(r.err, QByteArray());
     QCOMPARE(r.exitCode, 0);
-    const QByteArray bytes = readAll(out);
+    const QByteArray bytes = readFile(out);
     QCOMPARE(bytes, gif::encodeGif(QImage(in)));
     const DecodedGif decoded = decodeWithGiflib(bytes);
     QVERIFY2(decoded.ok, qPrintable(decoded.error));
@@ -100,9 +83,9 @@ void TestCmdGif::usageErrors()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
-    const Run r = runCli(args);
+    const fixtures::CliRun r = runCli(args);
     QCOMPARE(r.exitCode, 2);
-    QVERIFY2(r.err.startsWith("vesk-zrt-cli: " + message + "\n"), qPrintable(r.err));
+    QVERIFY2(QString::fromUtf8(r.err).startsWith("vesk-zrt-cli: " + message + "\n"), r.err.constData());
     QVERIFY(r.err.contains("Usage: vesk-zrt-cli [--config FILE] gif IMAGE -o OUT.gif"));
 }
 
@@ -114,14 +97,15 @@ void TestCmdGif::failuresLeaveOutUntouched()
 
     const QString notAPicture = dir.filePath("broken.png");
     writeFile(notAPicture, "not a png at all");
-    Run r = runCli({"gif", notAPicture, "-o", out});
+    fixtures::CliRun r = runCli({"gif", notAPicture, "-o", out});
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.startsWith("vesk-zrt-cli: cannot read " + notAPicture + ": "), qPrintable(r.err));
-    QCOMPARE(readAll(out), QByteArray("previous"));
+    QVERIFY2(QString::fromUtf8(r.err).startsWith("vesk-zrt-cli: cannot read " + notAPicture + ": "),
+        r.err.constData());
+    QCOMPARE(readFile(out), QByteArray("previous"));
 
     r = runCli({"gif", dir.filePath("missing.png"), "-o", out});
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(readAll(out), QByteArray("previous"));
+    QCOMPARE(readFile(out), QByteArray("previous"));
 
     const QString in = dir.filePath("in.png");
     QVERIFY(picture().save(in));
@@ -129,7 +113,7 @@ void TestCmdGif::failuresLeaveOutUntouched()
     r = runCli({"gif", in, "-o", unwritable});
     QCOMPARE(r.exitCode, 1);
     // The message as the error box shows it, with its closing full stop.
-    QCOMPARE(r.err, "vesk-zrt-cli: Cannot create file " + unwritable + ".\n");
+    QCOMPARE(QString::fromUtf8(r.err), "vesk-zrt-cli: Cannot create file " + unwritable + ".\n");
     QVERIFY(!QFile::exists(unwritable));
 }
 
