@@ -87,8 +87,16 @@ int TColorTally::FindOrAdd(std::uint32_t colour) noexcept
     return used++;
 }
 
-bool TallyColors(TColorTally& tally, const TRgbPixels& picture, std::uint16_t* entryOfPixel) noexcept
+namespace {
+
+enum class TallyOutcome { Done, TooManyColours, TooManyForBytes };
+
+// The tally with the entry numbers written as Out; with bytes it gives up as
+// soon as a 257th colour needs a number above 255.
+template <typename Out>
+TallyOutcome tallyInto(TColorTally& tally, const TRgbPixels& picture, Out* entryOfPixel) noexcept
 {
+    constexpr int kLargestNumber = sizeof(Out) == 1 ? 255 : TColorTally::kMaxEntries - 1;
     tally.Restart();
     const std::uint32_t mask = tally.Mask();
     // Screen pictures are long runs of one colour: a run costs one lookup.
@@ -97,7 +105,7 @@ bool TallyColors(TColorTally& tally, const TRgbPixels& picture, std::uint16_t* e
     int runEntry = -1;
     for (int y = picture.height - 1; y >= 0; --y) {
         const std::uint32_t* row = picture.bits + y * picture.stride;
-        std::uint16_t* entries = entryOfPixel + static_cast<std::ptrdiff_t>(y) * picture.width;
+        Out* entries = entryOfPixel + static_cast<std::ptrdiff_t>(y) * picture.width;
         for (int x = 0; x < picture.width; ++x) {
             const std::uint32_t colour = row[x] & mask;
             if (colour != runColour) [[unlikely]] {
@@ -105,17 +113,34 @@ bool TallyColors(TColorTally& tally, const TRgbPixels& picture, std::uint16_t* e
                     tally.entries[runEntry].count += runLength;
                 runEntry = tally.FindOrAdd(colour);
                 if (runEntry < 0)
-                    return false;
+                    return TallyOutcome::TooManyColours;
+                if (runEntry > kLargestNumber)
+                    return TallyOutcome::TooManyForBytes;
                 runColour = colour;
                 runLength = 0;
             }
             ++runLength;
-            entries[x] = static_cast<std::uint16_t>(runEntry);
+            entries[x] = static_cast<Out>(runEntry);
         }
     }
     if (runEntry >= 0)
         tally.entries[runEntry].count += runLength;
-    return true;
+    return TallyOutcome::Done;
+}
+
+std::array<std::uint8_t, TColorTally::kMaxEntries> paletteIndexOfEntries(const TColorTally& tally)
+{
+    std::array<std::uint8_t, TColorTally::kMaxEntries> index{};
+    for (int e = 0; e < tally.used; ++e)
+        index[e] = tally.entries[e].paletteIndex;
+    return index;
+}
+
+} // namespace
+
+bool TallyColors(TColorTally& tally, const TRgbPixels& picture, std::uint16_t* entryOfPixel) noexcept
+{
+    return tallyInto(tally, picture, entryOfPixel) == TallyOutcome::Done;
 }
 
 void ChoosePopularPalette(TColorTally& tally, std::array<TRgb, 256>& palette) noexcept
@@ -156,9 +181,7 @@ void ChoosePopularPalette(TColorTally& tally, std::array<TRgb, 256>& palette) no
 
 void MapToPalette(const TColorTally& tally, const std::uint16_t* entryOfPixel, TPaletteImage& out)
 {
-    std::array<std::uint8_t, TColorTally::kMaxEntries> indexOfEntry;
-    for (int e = 0; e < tally.used; ++e)
-        indexOfEntry[e] = tally.entries[e].paletteIndex;
+    const auto indexOfEntry = paletteIndexOfEntries(tally);
     const std::size_t n = static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height);
     out.pixels.resize(n);
     std::uint8_t* dst = out.pixels.data();
@@ -170,16 +193,30 @@ void ReducePopular(const TRgbPixels& picture, TPaletteImage& out)
 {
     auto tally = std::make_unique<TColorTally>();
     const std::size_t n = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
-    const auto entryOfPixel = std::make_unique_for_overwrite<std::uint16_t[]>(n);
-    while (!TallyColors(*tally, picture, entryOfPixel.get()))
-        tally->NarrowMask();
-    std::array<TRgb, 256> palette;
-    ChoosePopularPalette(*tally, palette);
     out.width = picture.width;
     out.height = picture.height;
     out.bitsPerPixel = 8;
+    out.pixels.resize(n);
+    std::array<TRgb, 256> palette;
+
+    // Most pictures have at most 256 colours: their entry numbers fit the
+    // output bytes, which are then renumbered in place.
+    const TallyOutcome first = tallyInto(*tally, picture, out.pixels.data());
+    if (first == TallyOutcome::Done) {
+        ChoosePopularPalette(*tally, palette);
+        const auto indexOfEntry = paletteIndexOfEntries(*tally);
+        for (std::uint8_t& p : out.pixels)
+            p = indexOfEntry[p];
+    } else {
+        if (first == TallyOutcome::TooManyColours)
+            tally->NarrowMask();
+        const auto entryOfPixel = std::make_unique_for_overwrite<std::uint16_t[]>(n);
+        while (!TallyColors(*tally, picture, entryOfPixel.get()))
+            tally->NarrowMask();
+        ChoosePopularPalette(*tally, palette);
+        MapToPalette(*tally, entryOfPixel.get(), out);
+    }
     out.palette.assign(palette.begin(), palette.end());
-    MapToPalette(*tally, entryOfPixel.get(), out);
 }
 
 } // namespace gif

@@ -79,8 +79,8 @@ void MapToPalette(const TColorTally& tally, const std::uint16_t* entryOfPixel, T
 
 /// The whole popularity method: out becomes an 8-bit picture of the same size
 /// with a 256-entry palette. The picture must have width and height >= 1.
-/// Works in two bytes a pixel besides out. Throws std::bad_alloc when memory
-/// runs out.
+/// Needs no memory a pixel besides out for up to 256 colours, two bytes a
+/// pixel for more. Throws std::bad_alloc when memory runs out.
 void ReducePopular(const TRgbPixels& picture, TPaletteImage& out);
 
 } // namespace gif
