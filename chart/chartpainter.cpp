@@ -81,10 +81,10 @@ std::vector<double> minorValues(AxisRange range, double step)
     std::vector<double> out;
     const double minor = step / (kMinorTickCount + 1);
     const std::vector<double> all = labelValues(range, minor);
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const double q = all[i] / step;
+    for (const double v : all) {
+        const double q = v / step;
         if (std::abs(q - std::round(q)) > 1e-6)
-            out.push_back(all[i]);
+            out.push_back(v);
     }
     return out;
 }
@@ -129,14 +129,15 @@ void paintAxisTitles(QPainter& p, const ChartLayout& l, const ChartModel& model)
     const QFontMetrics fm(axisTitleFont());
     p.setFont(axisTitleFont());
     p.setPen(Qt::black);
-    const QString bottom = model.bottomAxisTitle();
+    const QString& bottom = model.bottomAxisTitle();
     const int centreX = l.plot.left() + l.plot.width() / 2;
     p.drawText(QPoint(centreX - fm.horizontalAdvance(bottom) / 2, l.bottomTitleTop + fm.ascent()), bottom);
 
     // Written upwards, the glyphs' tops to the left, its descent touching the labels.
     const QString left = QString::fromUtf16(kLeftAxisTitle);
     p.save();
-    p.translate(l.leftTitleRight - fm.descent(), l.plot.top() + l.plot.height() / 2);
+    const int centreY = l.plot.top() + l.plot.height() / 2;
+    p.translate(l.leftTitleRight - fm.descent(), centreY);
     p.rotate(-90);
     p.drawText(QPoint(-fm.horizontalAdvance(left) / 2, 0), left);
     p.restore();
@@ -160,7 +161,7 @@ void paintCentredLines(QPainter& p, const QRect& chartRect, int top, const QStri
 
 ChartLayout paint(QPainter& painter, const QRect& rect, const ChartModel& model)
 {
-    const ChartLayout l = computeLayout(model, rect);
+    ChartLayout l = computeLayout(model, rect);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setClipRect(rect);

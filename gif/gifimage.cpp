@@ -79,8 +79,8 @@ void TGIFImage::AppendBitmapFrame(std::shared_ptr<const TBitmap> bitmap)
     frame->ResetFrame();
     frames_.push_back(std::move(frame));
     currentFrame_ = static_cast<int>(frames_.size()) - 1;
-    TGIFFrame& added = *frames_.back();
     if (bitmap && bitmap->Width() > 0 && bitmap->Height() > 0) {
+        TGIFFrame& added = *frames_.back();
         added.transparentColor = bitmap->TransparentColor();
         added.picture = std::move(bitmap);
         FitScreenToFrames();

@@ -163,7 +163,7 @@ void TestForm1::cleanup()
 
 QString TestForm1::write(const QString& name, const QByteArray& decoded)
 {
-    const QString path = dir_->filePath(name);
+    QString path = dir_->filePath(name);
     if (!fixtures::writeResultFile(path, decoded))
         qFatal("cannot write %s", qPrintable(path));
     return path;

@@ -84,7 +84,7 @@ void TestColorReduction::oneColour()
     QCOMPARE(p.palette[0], (TRgb{10, 200, 30}));
     for (std::size_t i = 1; i < 256; ++i)
         QCOMPARE(p.palette[i], kGrey);
-    QCOMPARE(p.pixels, std::vector<std::uint8_t>(13 * 7, 0));
+    QCOMPARE(p.pixels, std::vector<std::uint8_t>(std::size_t{13} * 7, 0));
 }
 
 void TestColorReduction::twoByTwoCountsBottomRowFirst()

@@ -135,7 +135,8 @@ QImage chartLikePicture(int w, int h)
         for (int x = 0; x < w; ++x) {
             if (x % 97 == 0 || y % 41 == 0)
                 image.setPixel(x, y, qRgb(192, 192, 192));
-            const int curve = h / 2 + int((h / 3) * std::sin(x / 60.0));
+            const int third = h / 3;
+            const int curve = h / 2 + int(third * std::sin(x / 60.0));
             if (std::abs(y - curve) < 2)
                 image.setPixel(x, y, qRgb(200, 0, std::abs(y - curve) * 60));
             if (x % 200 > 150 && y > h - 80)
