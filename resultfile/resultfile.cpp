@@ -42,7 +42,7 @@ QByteArray LoadResultText(const QString& path)
     // The size is a first guess only (a pipe or a growing file has no honest
     // one): read to the end, at most one byte past the limit. QIODevice::read(n)
     // would allocate all n bytes up front and the text would keep them.
-    constexpr qint64 kChunk = 64 * 1024;
+    constexpr qint64 kChunk = qint64{64} * 1024;
     QByteArray bytes;
     qint64 have = 0;
     for (qint64 want = file.size() + 1; want > 0;

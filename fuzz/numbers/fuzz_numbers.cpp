@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -97,6 +99,9 @@ std::optional<std::int32_t> referenceInteger(const QByteArray& text)
     return static_cast<std::int32_t>(value);
 }
 
+// Values compare bit for bit, so that -0 and 0 differ.
+template <typename T> using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+
 template <typename T, typename Reader>
 void compare(Reader reader, const QByteArray& text, const std::optional<T>& expected, const char* kind)
 {
@@ -107,7 +112,7 @@ void compare(Reader reader, const QByteArray& text, const std::optional<T>& expe
         const T value = reader(text);
         if (!expected)
             fault("accepted", text);
-        if (std::memcmp(&value, &*expected, sizeof(T)) != 0)
+        if (std::bit_cast<Bits<T>>(value) != std::bit_cast<Bits<T>>(*expected))
             fault("wrong value", text);
     } catch (const resultfile::ConversionError& e) {
         if (expected)
