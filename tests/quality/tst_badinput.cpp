@@ -1,0 +1,318 @@
+// Bad input at the command line, through the real executable: every case ends
+// with exit code 1 and its message on standard error, never with a signal, and
+// leaves the folder as it was (no output, no temporary file, nothing changed).
+//
+// The table is two lists: the commands that read a result file, and the bad
+// inputs. Every input runs through every command; a new command that opens
+// result files is one line in commands().
+#include "fixtures.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+// A command line; {in} is the result file, {out} the output it would write.
+struct Command {
+    const char* name;
+    QStringList args;
+};
+
+const QList<Command>& commands()
+{
+    static const QList<Command> list{
+        {"report",
+            {QStringLiteral("report"), QStringLiteral("{in}"), QStringLiteral("-o"),
+                QStringLiteral("{out}")}},
+        {"report to stdout", {QStringLiteral("report"), QStringLiteral("{in}")}},
+        {"chart",
+            {QStringLiteral("chart"), QStringLiteral("{in}"), QStringLiteral("-o"), QStringLiteral("{out}")}},
+    };
+    return list;
+}
+
+enum class Input {
+    Scrambled, ///< content is the decoded text, written scrambled with the test key
+    Raw, ///< content is the file's bytes
+    Folder, ///< the result file is a folder
+    Unreadable, ///< a valid file without read permission
+    Huge, ///< 100 MB (sparse)
+};
+
+enum class Config {
+    Good, ///< --config with the test key
+    Custom, ///< --config with `ini` as the file's text
+    Folder, ///< --config naming a folder
+    Missing, ///< --config naming a file that does not exist
+    None, ///< no --config and no INI file in either default place
+};
+
+// message: the text after "vesk-zrt-cli: "; {in}, {ini}, {bin} and {xdg} are
+// the result file, the INI file, the program's folder and the user's
+// configuration folder.
+struct BadInput {
+    const char* name;
+    Input input;
+    QByteArray content;
+    Config config;
+    QByteArray ini;
+    QString message;
+};
+
+QByteArray withLine(int index, const QByteArray& text)
+{
+    QList<QByteArray> lines = fixtures::validLines();
+    lines[index] = text;
+    return fixtures::joinLines(lines);
+}
+
+QByteArray randomBytes()
+{
+    QByteArray bytes(64 * 1024, Qt::Uninitialized);
+    QRandomGenerator gen(7);
+    for (char& c : bytes)
+        c = static_cast<char>(gen.bounded(256));
+    return bytes;
+}
+
+// The mean's line of a raw file as the failure quotes it, found by hand: the
+// bytes unscrambled, cut at CR LF pairs, shown from Windows-1251.
+QString meanLineOf(const QByteArray& raw)
+{
+    const QByteArray decoded = fixtures::scramble(raw);
+    qsizetype from = 0;
+    for (int line = 0; line < 10; ++line) {
+        const qsizetype at = decoded.indexOf("\r\n", from);
+        if (at < 0)
+            return {};
+        from = at + 2;
+    }
+    const qsizetype end = decoded.indexOf("\r\n", from);
+    QStringDecoder cp1251("windows-1251");
+    return QString(cp1251.decode(decoded.mid(from, end < 0 ? -1 : end - from).left(4096)))
+        .replace(QChar(0), QChar(0xFFFD));
+}
+
+const QList<BadInput>& badInputs()
+{
+    static const QList<BadInput> list = [] {
+        const QString notFloat = QStringLiteral("'%1' is not a valid floating point value.");
+        const QString notInteger = QStringLiteral("'%1' is not a valid integer value.");
+        const QString cannotOpen = QStringLiteral("Cannot open file {in}.");
+        const QByteArray ok = fixtures::joinLines(fixtures::validLines());
+        const QByteArray random = randomBytes();
+        return QList<BadInput>{
+            // The result file.
+            {"empty file", Input::Scrambled, {}, Config::Good, {}, notFloat.arg(QString())},
+            {"random bytes", Input::Raw, random, Config::Good, {}, notFloat.arg(meanLineOf(random))},
+            {"100 MB file", Input::Huge, {}, Config::Good, {}, QStringLiteral("Text exceeds memo capacity.")},
+            {"a folder", Input::Folder, {}, Config::Good, {}, cannotOpen},
+            {"unreadable file", Input::Unreadable, ok, Config::Good, {}, cannotOpen},
+            {"only 11 lines", Input::Scrambled, fixtures::joinLines(fixtures::validLines().mid(0, 11)),
+                Config::Good, {}, notFloat.arg(QString())},
+            {"tab in the mean", Input::Scrambled, withLine(10, "17.5\t"), Config::Good, {},
+                notFloat.arg(QStringLiteral("17.5\t"))},
+            {"tab in N+", Input::Scrambled, withLine(15, fixtures::taskRow(1, "\t15", "2", "1")),
+                Config::Good, {}, notFloat.arg(QStringLiteral("  \t15"))},
+            {"tab in N-", Input::Scrambled, withLine(17, fixtures::taskRow(3, "21", "\t0", "2")),
+                Config::Good, {}, notInteger.arg(QStringLiteral("   \t0"))},
+            // The configuration.
+            {"broken config: short key", Input::Scrambled, ok, Config::Custom, "[General]\nScrambleKey=abc\n",
+                QStringLiteral(
+                    "Неверный ключ дешифровки ScrambleKey в файле настроек {ini}: нужно ровно 9 строчных "
+                    "латинских букв a-z.")},
+            {"broken config: key with a comma", Input::Scrambled, ok, Config::Custom,
+                "[General]\nScrambleKey=abcd,efgh\n",
+                QStringLiteral(
+                    "Неверный ключ дешифровки ScrambleKey в файле настроек {ini}: нужно ровно 9 строчных "
+                    "латинских букв a-z.")},
+            {"broken config: no key", Input::Scrambled, ok, Config::Custom,
+                "[General]\nScrambleKy=testkeyab\n",
+                QStringLiteral("Не задан ключ дешифровки ScrambleKey в файле настроек {ini}.")},
+            {"broken config: binary", Input::Scrambled, ok, Config::Custom, random.left(512),
+                QStringLiteral("Не задан ключ дешифровки ScrambleKey в файле настроек {ini}.")},
+            {"broken config: a folder", Input::Scrambled, ok, Config::Folder, {},
+                QStringLiteral("Файл настроек {ini} не удаётся прочитать.")},
+            {"missing config", Input::Scrambled, ok, Config::Missing, {},
+                QStringLiteral("Файл настроек {ini} не найден.")},
+            {"no config anywhere", Input::Scrambled, ok, Config::None, {},
+                QStringLiteral(
+                    "Не задан ключ дешифровки ScrambleKey: файл настроек vesk-zrt.ini не найден (искали: "
+                    "{bin}/vesk-zrt.ini; {xdg}/vesk-zrt/vesk-zrt.ini)")}, // ")" takes no "."
+        };
+    }();
+    return list;
+}
+
+// Every file below `root` with its size and, when small, its bytes.
+QMap<QString, QByteArray> snapshot(const QString& root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        QByteArray state = QByteArray::number(info.size()) + (info.isDir() ? "/" : "");
+        QFile file(path);
+        if (info.isFile() && info.size() < 1024 * 1024 && file.open(QIODevice::ReadOnly))
+            state += file.readAll();
+        files.insert(QDir(root).relativeFilePath(path), state);
+    }
+    return files;
+}
+
+} // namespace
+
+class TestBadInput : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void badInput_data();
+    void badInput();
+
+private:
+    std::unique_ptr<QTemporaryDir> binDir_;
+    QString program_;
+};
+
+// A copy of the program in a folder of its own, so that no vesk-zrt.ini sits
+// beside it.
+void TestBadInput::initTestCase()
+{
+    binDir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(binDir_->isValid());
+    program_ = binDir_->filePath(QStringLiteral("vesk-zrt-cli"));
+    QVERIFY(QFile::copy(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), program_));
+    // Open to everyone: the unreadable case runs it as another user when we are root.
+    QVERIFY(QFile::setPermissions(program_,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
+            | QFile::ReadGroup | QFile::ExeGroup));
+    QVERIFY(QFile::setPermissions(binDir_->path(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
+            | QFile::ReadGroup | QFile::ExeGroup));
+}
+
+void TestBadInput::badInput_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("input");
+    for (int c = 0; c < commands().size(); ++c)
+        for (int i = 0; i < badInputs().size(); ++i)
+            QTest::addRow("%s: %s", commands()[c].name, badInputs()[i].name) << c << i;
+}
+
+void TestBadInput::badInput()
+{
+    QFETCH(int, command);
+    QFETCH(int, input);
+    const Command& cmd = commands()[command];
+    const BadInput& bad = badInputs()[input];
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString in = dir.filePath(QStringLiteral("in.cry"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QString ini = dir.filePath(QStringLiteral("test.ini"));
+
+    switch (bad.input) {
+    case Input::Scrambled:
+    case Input::Unreadable:
+        QVERIFY(fixtures::writeResultFile(in, bad.content));
+        break;
+    case Input::Raw: {
+        QFile file(in);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bad.content) == bad.content.size());
+        break;
+    }
+    case Input::Folder:
+        QVERIFY(QDir().mkdir(in));
+        break;
+    case Input::Huge: {
+        QFile file(in);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(100'000'000));
+        break;
+    }
+    }
+
+    QStringList args;
+    switch (bad.config) {
+    case Config::Good:
+        QVERIFY(fixtures::writeIni(ini));
+        break;
+    case Config::Custom: {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bad.ini) == bad.ini.size());
+        break;
+    }
+    case Config::Folder:
+        ini = dir.filePath(QStringLiteral("conf.d"));
+        QVERIFY(QDir().mkdir(ini));
+        break;
+    case Config::Missing:
+        ini = dir.filePath(QStringLiteral("none.ini"));
+        break;
+    case Config::None:
+        break;
+    }
+    if (bad.config != Config::None)
+        args << QStringLiteral("--config") << ini;
+    for (QString a : cmd.args)
+        args << a.replace(QLatin1String("{in}"), in).replace(QLatin1String("{out}"), out);
+
+    QProcess p;
+    // An empty user configuration folder, whatever the machine has, and a
+    // runtime folder of the program's user, without which Qt warns on stderr.
+    const QString xdg = dir.filePath(QStringLiteral("xdg"));
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), xdg);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    p.setProcessEnvironment(env);
+    if (bad.input == Input::Unreadable) {
+        QVERIFY(QFile::setPermissions(in, QFileDevice::WriteOwner));
+        if (geteuid() == 0) {
+            // Root reads everything: the program runs as nobody, who can
+            // still reach the folder and the INI file but not the result file.
+            QVERIFY(QFile::setPermissions(dir.path(),
+                QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+            QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+            QVERIFY(chown(QFile::encodeName(runtime.path()).constData(), 65534, 65534) == 0);
+            p.setChildProcessModifier([] {
+                if (setgid(65534) != 0 || setuid(65534) != 0)
+                    _exit(125);
+            });
+        }
+    }
+
+    const QMap<QString, QByteArray> before = snapshot(dir.path());
+    p.start(program_, args);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit); // not a signal
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QString message = bad.message;
+    message.replace(QLatin1String("{in}"), in)
+        .replace(QLatin1String("{ini}"), ini)
+        .replace(QLatin1String("{bin}"), binDir_->path())
+        .replace(QLatin1String("{xdg}"), xdg);
+    QCOMPARE(err, QStringLiteral("vesk-zrt-cli: ") + message + QLatin1Char('\n'));
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
+    QCOMPARE(snapshot(dir.path()), before);
+}
+
+QTEST_GUILESS_MAIN(TestBadInput)
+#include "tst_badinput.moc"
