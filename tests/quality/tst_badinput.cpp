@@ -80,7 +80,7 @@ QByteArray withLine(int index, const QByteArray& text)
 
 QByteArray randomBytes()
 {
-    QByteArray bytes(64 * 1024, Qt::Uninitialized);
+    QByteArray bytes(qsizetype{64} * 1024, Qt::Uninitialized);
     QRandomGenerator gen(7);
     for (char& c : bytes)
         c = static_cast<char>(gen.bounded(256));
@@ -167,7 +167,7 @@ QMap<QString, QByteArray> snapshot(const QString& root)
         const QFileInfo info = it.fileInfo();
         QByteArray state = QByteArray::number(info.size()) + (info.isDir() ? "/" : "");
         QFile file(path);
-        if (info.isFile() && info.size() < 1024 * 1024 && file.open(QIODevice::ReadOnly))
+        if (info.isFile() && info.size() < qint64{1024} * 1024 && file.open(QIODevice::ReadOnly))
             state += file.readAll();
         files.insert(QDir(root).relativeFilePath(path), state);
     }
@@ -209,9 +209,13 @@ void TestBadInput::badInput_data()
 {
     QTest::addColumn<int>("command");
     QTest::addColumn<int>("input");
-    for (int c = 0; c < commands().size(); ++c)
-        for (int i = 0; i < badInputs().size(); ++i)
-            QTest::addRow("%s: %s", commands()[c].name, badInputs()[i].name) << c << i;
+    for (int c = 0; c < commands().size(); ++c) {
+        const Command& cmd = commands()[c];
+        for (int i = 0; i < badInputs().size(); ++i) {
+            const BadInput& bad = badInputs()[i];
+            QTest::addRow("%s: %s", cmd.name, bad.name) << c << i;
+        }
+    }
 }
 
 void TestBadInput::badInput()
