@@ -107,6 +107,6 @@ void BM_TypicalOpenFromFile(benchmark::State& state)
 }
 BENCHMARK(BM_TypicalOpenFromFile)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();
