@@ -5,6 +5,10 @@
 // The table is two lists: the commands that read a result file, and the bad
 // inputs. Every input runs through every command; a new command that opens
 // result files is one line in commands().
+//
+// A batch command (export) reports a file that fails as a progress line and
+// "PATH: MESSAGE", with the count on standard output, and goes on; it fails
+// on the configuration as the others do, before any file.
 #include "fixtures.h"
 
 #include <QDir>
@@ -24,10 +28,12 @@
 
 namespace {
 
-// A command line; {in} is the result file, {out} the output it would write.
+// A command line; {in} is the result file, {out} the output it would write,
+// {outdir} an existing, empty output folder.
 struct Command {
     const char* name;
     QStringList args;
+    bool batch = false;
 };
 
 const QList<Command>& commands()
@@ -39,6 +45,10 @@ const QList<Command>& commands()
         {"report to stdout", {QStringLiteral("report"), QStringLiteral("{in}")}},
         {"chart",
             {QStringLiteral("chart"), QStringLiteral("{in}"), QStringLiteral("-o"), QStringLiteral("{out}")}},
+        {"export",
+            {QStringLiteral("export"), QStringLiteral("{in}"), QStringLiteral("-d"),
+                QStringLiteral("{outdir}")},
+            true},
     };
     return list;
 }
@@ -69,6 +79,7 @@ struct BadInput {
     Config config;
     QByteArray ini;
     QString message;
+    QString batchMessage = {}; ///< a batch command's message, when it differs
 };
 
 QByteArray withLine(int index, const QByteArray& text)
@@ -118,7 +129,9 @@ const QList<BadInput>& badInputs()
             {"empty file", Input::Scrambled, {}, Config::Good, {}, notFloat.arg(QString())},
             {"random bytes", Input::Raw, random, Config::Good, {}, notFloat.arg(meanLineOf(random))},
             {"100 MB file", Input::Huge, {}, Config::Good, {}, QStringLiteral("Text exceeds memo capacity.")},
-            {"a folder", Input::Folder, {}, Config::Good, {}, cannotOpen},
+            // A batch command takes a folder for one of result files.
+            {"a folder", Input::Folder, {}, Config::Good, {}, cannotOpen,
+                QStringLiteral("В {in} нет файлов результатов (*.txt, *.cry)")},
             {"unreadable file", Input::Unreadable, ok, Config::Good, {}, cannotOpen},
             {"only 11 lines", Input::Scrambled, fixtures::joinLines(fixtures::validLines().mid(0, 11)),
                 Config::Good, {}, notFloat.arg(QString())},
@@ -229,6 +242,8 @@ void TestBadInput::badInput()
     QVERIFY(dir.isValid());
     const QString in = dir.filePath(QStringLiteral("in.cry"));
     const QString out = dir.filePath(QStringLiteral("out"));
+    const QString outdir = dir.filePath(QStringLiteral("outdir"));
+    QVERIFY(QDir().mkdir(outdir));
     QString ini = dir.filePath(QStringLiteral("test.ini"));
 
     switch (bad.input) {
@@ -274,7 +289,9 @@ void TestBadInput::badInput()
     if (bad.config != Config::None)
         args << QStringLiteral("--config") << ini;
     for (QString a : cmd.args)
-        args << a.replace(QLatin1String("{in}"), in).replace(QLatin1String("{out}"), out);
+        args << a.replace(QLatin1String("{in}"), in)
+                    .replace(QLatin1String("{outdir}"), outdir)
+                    .replace(QLatin1String("{out}"), out);
 
     QProcess p;
     // An empty user configuration folder, whatever the machine has, and a
@@ -307,14 +324,20 @@ void TestBadInput::badInput()
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit); // not a signal
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    QString message = bad.message;
+    const bool perFile = cmd.batch && bad.config == Config::Good;
+    QString message = perFile && !bad.batchMessage.isEmpty() ? bad.batchMessage : bad.message;
     message.replace(QLatin1String("{in}"), in)
         .replace(QLatin1String("{ini}"), ini)
         .replace(QLatin1String("{bin}"), binDir_->path())
         .replace(QLatin1String("{xdg}"), xdg);
-    QCOMPARE(err, QStringLiteral("vesk-zrt-cli: ") + message + QLatin1Char('\n'));
+    if (perFile) {
+        QCOMPARE(err, QStringLiteral("[1/1] FAILED %1\nvesk-zrt-cli: %1: %2\n").arg(in, message));
+        QCOMPARE(p.readAllStandardOutput(), QByteArray("0 exported, 1 failed\n"));
+    } else {
+        QCOMPARE(err, QStringLiteral("vesk-zrt-cli: ") + message + QLatin1Char('\n'));
+        QCOMPARE(p.readAllStandardOutput(), QByteArray());
+    }
     QCOMPARE(p.exitCode(), 1);
-    QCOMPARE(p.readAllStandardOutput(), QByteArray());
     QCOMPARE(snapshot(dir.path()), before);
 }
 
