@@ -42,10 +42,17 @@ constexpr qsizetype kMaxLine = 4096;
     std::abort();
 }
 
-void check(bool ok, const char* what, const QString& detail = {})
+void check(bool ok, const char* what)
 {
     if (!ok)
-        fault(what, detail);
+        fault(what);
+}
+
+// The detail is made only on failure: most inputs pass every check.
+template <typename Detail> void check(bool ok, const char* what, Detail detail)
+{
+    if (!ok)
+        fault(what, detail());
 }
 
 QByteArray keyLetters(const std::uint8_t* data, std::size_t size)
@@ -136,7 +143,7 @@ void checkTasks(
         std::optional<QString> e;
         const auto plus = read<double>(resultfile::ParseDecimal, nplus, e);
         if (!plus) {
-            check(*e == floatMessage(nplus), "N+ message", *e);
+            check(*e == floatMessage(nplus), "N+ message", [&] { return *e; });
             expectedError = e;
             break;
         }
@@ -145,16 +152,16 @@ void checkTasks(
         if (minus)
             p.nminus = *minus;
         else
-            check(*e == integerMessage(nminus), "N- message", *e);
+            check(*e == integerMessage(nminus), "N- message", [&] { return *e; });
         expectedError = e;
         expected.push_back(p);
     }
-    check(error == expectedError, "task error", error.value_or(QStringLiteral("(none)")));
+    check(error == expectedError, "task error", [&] { return error.value_or(QStringLiteral("(none)")); });
     check(points.size() == expected.size(), "task count");
     for (size_t i = 0; i < points.size(); ++i) {
         const auto &a = points[i], &b = expected[i];
         check(a.task == b.task && a.label == b.label && a.nminus == b.nminus, "task point");
-        check(a.nplus == b.nplus || (a.nplus != a.nplus && b.nplus != b.nplus), "task N+");
+        check(a.nplus == b.nplus, "task N+");
     }
 }
 
@@ -162,9 +169,10 @@ void checkOutcome(const Model& m, const resultfile::OpenOutcome& out)
 {
     using Step = resultfile::OpenOutcome::Step;
     check(out.text.bytes() == m.decoded, "decoded bytes");
-    check(out.text.lineCount() == m.count, "line count", QString::number(out.text.lineCount()));
+    check(
+        out.text.lineCount() == m.count, "line count", [&] { return QString::number(out.text.lineCount()); });
     for (qsizetype i = 0; i < m.count + 2; ++i)
-        check(out.text.line(i) == m.line(i), "line", QString::number(i));
+        check(out.text.line(i) == m.line(i), "line", [i] { return QString::number(i); });
     check(out.text.line(m.count + 1).isEmpty() && out.text.line(-1).isEmpty(), "line past the end");
     check(out.resultName == m.line(2) && out.subjectInfo == m.line(1), "names");
 
@@ -173,14 +181,15 @@ void checkOutcome(const Model& m, const resultfile::OpenOutcome& out)
     const auto sd = mean ? read<double>(resultfile::ParseDecimal, m.line(11), error) : std::nullopt;
     if (!sd) {
         check(out.reached == Step::Decoded && out.error == error, "mean/SD failure",
-            out.error.value_or(QStringLiteral("(none)")));
+            [&] { return out.error.value_or(QStringLiteral("(none)")); });
         const QString expected = floatMessage(mean ? m.line(11) : m.line(10));
-        check(*error == expected, "mean/SD message", *error + QStringLiteral(" | expected: ") + expected);
+        check(*error == expected, "mean/SD message",
+            [&] { return *error + QStringLiteral(" | expected: ") + expected; });
         check(out.report.empty() && out.points.empty(), "nothing after mean/SD");
         return;
     }
-    check(out.mean == *mean || (*mean != *mean), "mean");
-    check(out.sd == *sd || (*sd != *sd), "SD");
+    check(out.mean == *mean, "mean");
+    check(out.sd == *sd, "SD");
 
     std::vector<QByteArray> report{m.line(0), {}, m.line(1), {}};
     for (int i = 3; i <= 9; ++i)
@@ -242,11 +251,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(resultfile::fromCp1251(line).size() == line.size(), "one character a byte");
         }
     } catch (const resultfile::ConfigError& e) {
-        check(!key.isValid(), "key refused", e.message());
+        check(!key.isValid(), "key refused", [&] { return e.message(); });
         check(e.message()
                 == QStringLiteral("Неверный ключ дешифровки ScrambleKey в файле настроек fuzz.ini: нужно "
                                   "ровно 9 строчных латинских букв a-z"),
-            "key message", e.message());
+            "key message", [&] { return e.message(); });
     } catch (const std::exception& e) {
         // The file exists, is readable and small: no other failure is allowed.
         fault("unexpected exception", QString::fromUtf8(e.what()));
