@@ -1,6 +1,7 @@
 // Save > Analysis and Save > Chart in the window, through the dialog seam.
 #include "app/errorbox.h"
 #include "app/tform1.h"
+#include "clirun.h"
 
 #include "chart/charttime.h"
 #include "fixtures.h"
@@ -61,12 +62,6 @@ public:
         return yes;
     }
 };
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -189,8 +184,8 @@ void TestForm1Save::unEditedReportIsTheReportByteForByte()
     QVERIFY(errors_.isEmpty());
     const QByteArray expected
         = resultfile::ReportBytes(resultfile::BuildReport(resultfile::DecodedText(decoded)));
-    QCOMPARE(readAll(out), expected);
-    QCOMPARE(readAll(out).count("\r\n"), qsizetype(22));
+    QCOMPARE(fixtures::readFile(out), expected);
+    QCOMPARE(fixtures::readFile(out).count("\r\n"), qsizetype(22));
     QVERIFY(!QFile::exists(out + ".txt")); // no extension added
 }
 
@@ -207,7 +202,7 @@ void TestForm1Save::editedReportIsWhatTheMemoHolds()
     chooser_->saveAnswers = {out};
     form_->mmAnalysis->trigger();
     QVERIFY(errors_.isEmpty());
-    const QByteArray bytes = readAll(out);
+    const QByteArray bytes = fixtures::readFile(out);
     QVERIFY(bytes.startsWith(resultfile::toCp1251(QStringLiteral("Правка Результаты")).value()));
     QVERIFY(bytes.endsWith("line 21"));
     QCOMPARE(bytes.count("\r\n"), qsizetype(21));
@@ -224,7 +219,7 @@ void TestForm1Save::reportOutsideTheCodePageFails()
     QCOMPARE(errors_,
         QStringList{QStringLiteral("Отчёт содержит символы, которых нет в кодировке Windows-1251 (первый: "
                                    "«中»); файл не записан.")});
-    QCOMPARE(readAll(out), QByteArray("old"));
+    QCOMPARE(fixtures::readFile(out), QByteArray("old"));
     QVERIFY(chooser_->replaceAsked.isEmpty());
 }
 
@@ -241,7 +236,7 @@ void TestForm1Save::chartIsTheWidgetsRenderingAsGif()
     QVERIFY(errors_.isEmpty());
     const QImage rendered = form_->ChartTime->renderImage();
     QCOMPARE(rendered.size(), QSize(1023, 369));
-    QCOMPARE(readAll(out), gif::encodeGif(rendered));
+    QCOMPARE(fixtures::readFile(out), gif::encodeGif(rendered));
     const QImage back(out, "GIF");
     QCOMPARE(back.size(), QSize(1023, 369));
 }
@@ -279,15 +274,15 @@ void TestForm1Save::replacingAsksOnceAboutTheRealName()
     chooser_->saveAnswers = {txt, txt};
     chooser_->replaceAnswers = {false, true};
     form_->mmAnalysis->trigger();
-    QCOMPARE(readAll(txt), QByteArray("old txt"));
+    QCOMPARE(fixtures::readFile(txt), QByteArray("old txt"));
     form_->mmAnalysis->trigger();
-    QVERIFY(readAll(txt).startsWith(fixtures::validLines()[0]));
+    QVERIFY(fixtures::readFile(txt).startsWith(fixtures::validLines()[0]));
     // Typed "graph": the question is about graph.gif, the file really written.
     chooser_->saveAnswers = {path(QStringLiteral("graph"))};
     chooser_->replaceAnswers = {true};
     form_->mmChart->trigger();
     QCOMPARE(chooser_->replaceAsked, (QStringList{txt, txt, gif}));
-    QVERIFY(readAll(gif).startsWith("GIF87a"));
+    QVERIFY(fixtures::readFile(gif).startsWith("GIF87a"));
     // A new name is not asked about.
     chooser_->saveAnswers = {path(QStringLiteral("new.gif"))};
     form_->mmChart->trigger();

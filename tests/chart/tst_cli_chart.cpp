@@ -12,15 +12,7 @@
 #include "gif/qimagebitmap.h"
 #include "resultfile/resultfile.h"
 
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
+namespace { } // namespace
 
 class TestCliChart : public QObject {
     Q_OBJECT
@@ -55,14 +47,14 @@ void TestCliChart::writesThePicture()
         {QStringLiteral("--config"), ini, QStringLiteral("chart"), good, QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QByteArray());
-    QVERIFY(readAll(out).startsWith("GIF87a"));
+    QVERIFY(fixtures::readFile(out).startsWith("GIF87a"));
     const QImage image(out, "GIF");
     QCOMPARE(image.size(), QSize(1023, 369));
     QCOMPARE(image.pixelColor(3, 3), QColor(0xF0, 0xF0, 0xF0));
     // The file is the window's chart picture through the GIF writer, byte for byte.
     const resultfile::OpenOutcome outcome
         = resultfile::OpenResultFile(good, resultfile::ScrambleKey::fromText(fixtures::kKey, ini));
-    QCOMPARE(readAll(out), gif::encodeGif(exporting::RenderChartPicture(outcome)));
+    QCOMPARE(fixtures::readFile(out), gif::encodeGif(exporting::RenderChartPicture(outcome)));
 }
 
 void TestCliChart::demoFile()
@@ -103,7 +95,7 @@ void TestCliChart::failures()
     QVERIFY(fixtures::writeResultFile(path(QStringLiteral("bad.cry")), fixtures::joinLines(bad)));
     const QString out = path(QStringLiteral("out.gif"));
     QVERIFY(fixtures::writeResultFile(out, "keep me"));
-    const QByteArray before = readAll(out);
+    const QByteArray before = fixtures::readFile(out);
     for (QString& a : args) {
         if (a == QLatin1String("GOOD"))
             a = good;
@@ -122,7 +114,7 @@ void TestCliChart::failures()
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.contains(message), r.err.constData());
     // Nothing written: the existing output is untouched and no file appears beside it.
-    QCOMPARE(readAll(out), before);
+    QCOMPARE(fixtures::readFile(out), before);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 4);
 }
 

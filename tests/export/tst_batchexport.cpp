@@ -17,12 +17,6 @@ using namespace exporting;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QList<QByteArray> linesNamed(const QByteArray& resultName)
 {
     QList<QByteArray> lines = fixtures::validLines();
@@ -98,7 +92,7 @@ void TestBatchExport::exportsFolderWithGoodAndBadFiles()
     QCOMPARE(s.failures[0].message, QStringLiteral("'' is not a valid floating point value."));
     QCOMPARE(QDir(out()).entryList(QDir::Files),
         (QStringList{"First ZRT.gif", "First ZRT.txt", "Third ZRT.gif", "Third ZRT.txt"}));
-    QVERIFY(readAll(out("First ZRT.txt")).startsWith(fixtures::validLines()[0] + "\r\n\r\n"));
+    QVERIFY(fixtures::readFile(out("First ZRT.txt")).startsWith(fixtures::validLines()[0] + "\r\n\r\n"));
     const QImage picture(out("Third ZRT.gif"));
     QCOMPARE(picture.size(), QSize(1023, 369));
 }
@@ -115,7 +109,7 @@ void TestBatchExport::sameBytesWhateverTheJobs()
     const QStringList files = QDir(out()).entryList(QDir::Files);
     QCOMPARE(files, QDir(dir->filePath("out1")).entryList(QDir::Files));
     for (const QString& f : files)
-        QCOMPARE(readAll(out(f)), readAll(dir->filePath("out1/" + f)));
+        QCOMPARE(fixtures::readFile(out(f)), fixtures::readFile(dir->filePath("out1/" + f)));
 }
 
 void TestBatchExport::existingOutputsNeedForce()
@@ -129,11 +123,11 @@ void TestBatchExport::existingOutputsNeedForce()
     QCOMPARE(s.exported, 0);
     QCOMPARE(s.failures.at(0).message,
         QStringLiteral("%1 уже существует (чтобы заменить, укажите --force)").arg(out("Same ZRT.gif")));
-    QCOMPARE(readAll(out("Same ZRT.gif")), QByteArray("old picture"));
+    QCOMPARE(fixtures::readFile(out("Same ZRT.gif")), QByteArray("old picture"));
     QVERIFY(!QFile::exists(out("Same ZRT.txt"))); // neither output of the file is written
     s = RunBatchExport({{in("1.cry")}, out(), 2, true}, key());
     QCOMPARE(s.exported, 1);
-    QVERIFY(readAll(out("Same ZRT.gif")).startsWith("GIF87a"));
+    QVERIFY(fixtures::readFile(out("Same ZRT.gif")).startsWith("GIF87a"));
 }
 
 void TestBatchExport::duplicateNamesFailTheLaterFile()
@@ -150,7 +144,7 @@ void TestBatchExport::duplicateNamesFailTheLaterFile()
         QCOMPARE(int(s.failures.size()), 1);
         QCOMPARE(s.failures[0].path, in("b.cry"));
         QVERIFY2(s.failures[0].message.contains(in("a.cry")), qPrintable(s.failures[0].message));
-        QCOMPARE(readAll(out("x_y ZRT.txt")).mid(0, 10), fixtures::validLines()[0].mid(0, 10));
+        QCOMPARE(fixtures::readFile(out("x_y ZRT.txt")).mid(0, 10), fixtures::validLines()[0].mid(0, 10));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "clirun.h"
 #include "export/exporterrors.h"
 #include "export/filewriter.h"
 
@@ -15,12 +16,6 @@ using exporting::WriteError;
 using exporting::WriteFileAtomically;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 QString messageOf(const QString& path, const QByteArray& bytes)
 {
@@ -76,11 +71,11 @@ void TestFileWriter::writesAndReplaces()
 {
     const QString path = dir->filePath("a.txt");
     WriteFileAtomically(path, "first");
-    QCOMPARE(readAll(path), QByteArray("first"));
+    QCOMPARE(fixtures::readFile(path), QByteArray("first"));
     WriteFileAtomically(path, "second\r\n");
-    QCOMPARE(readAll(path), QByteArray("second\r\n"));
+    QCOMPARE(fixtures::readFile(path), QByteArray("second\r\n"));
     WriteFileAtomically(path, QByteArray());
-    QCOMPARE(readAll(path), QByteArray());
+    QCOMPARE(fixtures::readFile(path), QByteArray());
     QCOMPARE(entries(), QStringList{"a.txt"});
 }
 
@@ -110,7 +105,7 @@ void TestFileWriter::cannotCreate()
     QFile::setPermissions(dir->filePath("rofile.txt"), QFileDevice::ReadOwner);
     const QString path = where.startsWith('/') ? where : dir->filePath(where);
     QCOMPARE(messageOf(path, "new"), QStringLiteral("Cannot create file ") + path);
-    QCOMPARE(readAll(dir->filePath("rofile.txt")), QByteArray("old"));
+    QCOMPARE(fixtures::readFile(dir->filePath("rofile.txt")), QByteArray("old"));
     QCOMPARE(entries(), (QStringList{"folder", "ro", "rofile.txt"}));
     QFile::setPermissions(
         dir->filePath("ro"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -126,7 +121,7 @@ void TestFileWriter::diskFullKeepsOldFile()
         message = messageOf(path, QByteArray(100000, 'x'));
     }
     QCOMPARE(message, QStringLiteral("Stream write error"));
-    QCOMPARE(readAll(path), QByteArray("old report"));
+    QCOMPARE(fixtures::readFile(path), QByteArray("old report"));
     QCOMPARE(entries(), QStringList{"report.txt"});
 }
 
