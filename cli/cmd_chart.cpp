@@ -6,20 +6,12 @@
 #include "gif/qimagebitmap.h"
 #include "resultfile/resultfile.h"
 
-#include <QCommandLineParser>
-
 namespace cli {
 namespace {
 
-int runChart(const GlobalOptions& globals, const QStringList& args)
+int runChart(const GlobalOptions& globals, const QCommandLineParser& parser)
 {
-    QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("RESULT_FILE"), QStringLiteral("the result file"));
-    const QCommandLineOption out({QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("write the chart picture to OUT"), QStringLiteral("OUT"));
-    parser.addOption(out);
-    if (!parser.parse(args))
-        return usageError(parser.errorText(), "chart");
+    const QString out = QStringLiteral("output");
     if (parser.positionalArguments().size() != 1)
         return usageError(QStringLiteral("chart takes one result file"), "chart");
     if (!parser.isSet(out) || parser.value(out).isEmpty())
@@ -33,7 +25,20 @@ int runChart(const GlobalOptions& globals, const QStringList& args)
     return kExitOk;
 }
 
-const bool registered = registerCommand({"chart", "chart RESULT_FILE -o OUT.gif", &runChart, true});
+const bool registered = registerCommand({
+    .name = "chart",
+    .summary = "the task chart of one result file, as a GIF picture",
+    .arguments = {{.name = "RESULT_FILE", .help = "the result file"}},
+    .options = {{.shortName = "o",
+        .longName = "output",
+        .valueName = "OUT.gif",
+        .help = "write the chart picture to OUT.gif",
+        .required = true}},
+    .writes = "The task chart as the window draws it, 1023 x 369 pixels, as a GIF 87a picture. OUT.gif is "
+              "replaced only by a complete file; on a failure an existing one is left as it was.",
+    .run = &runChart,
+    .needsGui = true,
+});
 
 } // namespace
 } // namespace cli

@@ -52,20 +52,10 @@ private:
     bool terminal_;
 };
 
-int runExport(const GlobalOptions& globals, const QStringList& args)
+int runExport(const GlobalOptions& globals, const QCommandLineParser& parser)
 {
-    QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("result files or folders of them"));
-    const QCommandLineOption outDirOption({QStringLiteral("d"), QStringLiteral("dir")},
-        QStringLiteral("output folder (default: Results beside the program)"), QStringLiteral("OUTDIR"));
-    const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")},
-        QStringLiteral("files worked on at once (default: the number of cores)"), QStringLiteral("N"));
-    const QCommandLineOption mkdirOption(
-        QStringLiteral("mkdir"), QStringLiteral("create OUTDIR when missing"));
-    const QCommandLineOption forceOption(QStringLiteral("force"), QStringLiteral("replace existing outputs"));
-    parser.addOptions({outDirOption, jobsOption, mkdirOption, forceOption});
-    if (!parser.parse(args))
-        return usageError(parser.errorText(), "export");
+    const QString outDirOption = QStringLiteral("dir"), jobsOption = QStringLiteral("jobs"),
+                  mkdirOption = QStringLiteral("mkdir"), forceOption = QStringLiteral("force");
     if (parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("export needs at least one result file or folder"), "export");
 
@@ -105,8 +95,32 @@ int runExport(const GlobalOptions& globals, const QStringList& args)
     return summary.failures.empty() ? kExitOk : kExitFailed;
 }
 
-const bool registered
-    = registerCommand({"export", "export PATH... [-d OUTDIR] [-j N] [--mkdir] [--force]", &runExport, true});
+const bool registered = registerCommand({
+    .name = "export",
+    .summary = "the report and the chart of many result files at once, into one folder",
+    .arguments = {{.name = "PATH...", .help = "result files, or folders: their *.txt and *.cry files (any case)"}},
+    .options = {
+        {.shortName = "d",
+            .longName = "dir",
+            .valueName = "OUTDIR",
+            .help = "the folder to write into",
+            .defaultValue = "Results beside the program"},
+        {.shortName = "j",
+            .longName = "jobs",
+            .valueName = "N",
+            .help = "work on N files at once, 1 to 1024; the outputs are the same for every N",
+            .defaultValue = "the number of cores"},
+        {.longName = "mkdir", .help = "create OUTDIR when it is missing (else a missing OUTDIR is an error)"},
+        {.longName = "force", .help = "replace existing outputs (else a file whose output exists fails)"},
+    },
+    .writes = "For every result file NAME ZRT.txt (the report, as the report command writes it) and NAME ZRT.gif "
+              "(the task chart, as the chart command draws it) in OUTDIR, NAME being the result's name from the "
+              "file. Goes on past bad files; when two files would write the same name, the later one fails. "
+              "Progress goes to standard error, then \"N exported, M failed\" to standard output and the "
+              "failures to standard error; the exit code is 1 when any file failed.",
+    .run = &runExport,
+    .needsGui = true,
+});
 
 } // namespace
 } // namespace cli

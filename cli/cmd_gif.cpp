@@ -4,7 +4,6 @@
 
 #include "qimagebitmap.h"
 
-#include <QCommandLineParser>
 #include <QImage>
 #include <QImageReader>
 
@@ -13,14 +12,9 @@ namespace {
 
 constexpr const char* kName = "gif";
 
-int runGif(const GlobalOptions&, const QStringList& args)
+int runGif(const GlobalOptions&, const QCommandLineParser& parser)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("the GIF file to write"), QStringLiteral("OUT.gif"));
-    parser.addOption(output);
-    if (!parser.parse(args))
-        return usageError(parser.errorText(), kName);
+    const QString output = QStringLiteral("output");
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return usageError(QStringLiteral("no IMAGE given"), kName);
@@ -39,7 +33,20 @@ int runGif(const GlobalOptions&, const QStringList& args)
     return kExitOk;
 }
 
-const bool registered = registerCommand({kName, "gif IMAGE -o OUT.gif", runGif, false});
+const bool registered = registerCommand({
+    .name = kName,
+    .summary = "any picture Qt reads (PNG, BMP, JPEG, PPM ...) converted to GIF by our own writer",
+    .arguments = {{.name = "IMAGE", .help = "the picture to convert"}},
+    .options = {{.shortName = "o",
+        .longName = "output",
+        .valueName = "OUT.gif",
+        .help = "write the GIF picture to OUT.gif",
+        .required = true}},
+    .writes
+    = "One GIF picture of IMAGE's size, reduced to at most 256 colours. OUT.gif is replaced only by a "
+      "complete file; on a failure an existing one is left as it was.",
+    .run = &runGif,
+});
 
 } // namespace
 } // namespace cli

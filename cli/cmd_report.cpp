@@ -5,22 +5,14 @@
 #include "export/filewriter.h"
 #include "resultfile/resultfile.h"
 
-#include <QCommandLineParser>
-
 #include <cstdio>
 
 namespace cli {
 namespace {
 
-int runReport(const GlobalOptions& globals, const QStringList& args)
+int runReport(const GlobalOptions& globals, const QCommandLineParser& parser)
 {
-    QCommandLineParser parser;
-    parser.addPositionalArgument(QStringLiteral("RESULT_FILE"), QStringLiteral("the result file"));
-    const QCommandLineOption out({QStringLiteral("o"), QStringLiteral("output")},
-        QStringLiteral("write the report to OUT"), QStringLiteral("OUT"));
-    parser.addOption(out);
-    if (!parser.parse(args))
-        return usageError(parser.errorText(), "report");
+    const QString out = QStringLiteral("output");
     if (parser.positionalArguments().size() != 1)
         return usageError(QStringLiteral("report takes one result file"), "report");
 
@@ -40,7 +32,19 @@ int runReport(const GlobalOptions& globals, const QStringList& args)
     return kExitOk;
 }
 
-const bool registered = registerCommand({"report", "report RESULT_FILE [-o OUT]", &runReport, false});
+const bool registered = registerCommand({
+    .name = "report",
+    .summary = "the report of one result file, as the window shows it",
+    .arguments = {{.name = "RESULT_FILE", .help = "the result file"}},
+    .options = {{.shortName = "o",
+        .longName = "output",
+        .valueName = "OUT",
+        .help = "write the report to OUT",
+        .defaultValue = "standard output"}},
+    .writes = "The report's text in Windows-1251, every line ending in CR LF. OUT is replaced only by a "
+              "complete file; on a failure an existing OUT is left as it was.",
+    .run = &runReport,
+});
 
 } // namespace
 } // namespace cli

@@ -1,13 +1,18 @@
 #pragma once
 // The command-line tool's commands. Each cmd_*.cpp file registers one command
-// at static initialisation; main() parses the global options and dispatches.
+// at static initialisation, with its arguments, options and help texts in one
+// table entry; main() parses the global options, then the command's own from
+// that entry, and dispatches. The help output, the usage lines and the parser
+// are all made from the entry, so a new option is one line there.
 
 #include "resultfile/resultfile.h"
 
+#include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace cli {
 
@@ -16,16 +21,35 @@ struct GlobalOptions {
     std::optional<QString> configFile; ///< --config FILE, when given
 };
 
-/// Runs one command. args[0] is the command's name, the rest its own
-/// arguments (global options already removed). Returns the exit code:
-/// 0 success, 1 a failure of the work, 2 a usage error.
-using CommandFn = int (*)(const GlobalOptions&, const QStringList& args);
+/// Runs one command on its parsed arguments: ask `parsed` by an option's
+/// long name (isSet("force"), value("dir")) and for positionalArguments().
+/// Returns the exit code: 0 success, 1 a failure of the work, 2 a usage error.
+using CommandFn = int (*)(const GlobalOptions& globals, const QCommandLineParser& parsed);
+
+/// A positional argument, as the usage line shows it.
+struct Argument {
+    const char* name = ""; ///< "RESULT_FILE"; "PATH..." when it repeats, "[X]" when optional
+    const char* help = ""; ///< what it is, a few words
+};
+
+/// One option of a command.
+struct Option {
+    const char* shortName = nullptr; ///< "o", or nullptr
+    const char* longName = ""; ///< "output": the name the command asks the parser for
+    const char* valueName = nullptr; ///< "OUT"; nullptr for a switch
+    const char* help = ""; ///< what it does, a sentence without the default
+    const char* defaultValue = nullptr; ///< the default in words ("the number of cores"), or nullptr
+    bool required = false; ///< shown without brackets in the usage line
+};
 
 struct Command {
-    const char* name;
-    const char* synopsis; ///< one usage line, without the program name
-    CommandFn run;
-    bool needsGui; ///< draws, so needs a QGuiApplication
+    const char* name = "";
+    const char* summary = ""; ///< one line for the command list: what it does
+    std::vector<Argument> arguments; ///< in the order they are given
+    std::vector<Option> options; ///< -h/--help is added to every command
+    const char* writes = ""; ///< what it writes where, a short paragraph
+    CommandFn run = nullptr;
+    bool needsGui = false; ///< draws, so needs a QGuiApplication
 };
 
 /// Adds a command to the table; returns true so it can initialise a static.
@@ -44,7 +68,11 @@ inline constexpr int kExitUsage = 2;
 /// Prints "vesk-zrt-cli: MESSAGE" on standard error, MESSAGE as the window's
 /// error box shows it ("." rule applied); returns kExitFailed.
 int fail(const QString& message);
-/// Prints the message and the usage line of the command; returns kExitUsage.
+/// Prints text on standard output; returns kExitOk, or fail()'s code when
+/// it could not be written (a closed pipe, a full disk).
+int printOut(const QString& text);
+/// Prints the message, the command's usage line and a hint to its --help
+/// (the tool's usage and --help when commandName is null); returns kExitUsage.
 int usageError(const QString& message, const char* commandName);
 
 } // namespace cli

@@ -1,5 +1,6 @@
 // vesk-zrt-cli: the viewer's work without the window, one file or many.
 #include "command.h"
+#include "commands.h"
 
 #include "resultfile/errors.h"
 
@@ -11,43 +12,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace cli {
 namespace {
-
-std::vector<Command>& commandTable()
-{
-    static std::vector<Command> table;
-    return table;
-}
-
-const Command* findCommand(const QString& name)
-{
-    for (const Command& c : commandTable())
-        if (name == QLatin1String(c.name))
-            return &c;
-    return nullptr;
-}
-
-QString usageText()
-{
-    QString text = QStringLiteral("Usage: vesk-zrt-cli [--config FILE] COMMAND ...\n\nCommands:\n");
-    for (const Command& c : commandTable())
-        text += QStringLiteral("  vesk-zrt-cli [--config FILE] %1\n").arg(QLatin1String(c.synopsis));
-    text += QStringLiteral("\nOptions:\n"
-                           "  --config FILE  INI file with ScrambleKey (default: vesk-zrt.ini beside\n"
-                           "                 the program, then vesk-zrt/vesk-zrt.ini in the user's\n"
-                           "                 configuration folder)\n"
-                           "  -h, --help     this text\n"
-                           "  -v, --version  the version\n");
-    return text;
-}
 
 // Qt warns on every start without XDG_RUNTIME_DIR (a cron job, a container)
 // and then uses a private folder in /tmp; make that folder ourselves, quietly.
@@ -72,16 +43,20 @@ void printErr(const QString& text)
 
 } // namespace
 
-bool registerCommand(const Command& command)
-{
-    commandTable().push_back(command);
-    return true;
-}
-
 int fail(const QString& message)
 {
     printErr(QStringLiteral("vesk-zrt-cli: %1\n").arg(resultfile::DisplayMessage(message)));
     return kExitFailed;
+}
+
+int printOut(const QString& text)
+{
+    QTextStream out(stdout);
+    out << text;
+    out.flush();
+    if (out.status() != QTextStream::Ok || std::fflush(stdout) != 0)
+        return fail(QStringLiteral("cannot write to standard output"));
+    return kExitOk;
 }
 
 resultfile::OpenOutcome openResult(const GlobalOptions& globals, const QString& path)
@@ -93,12 +68,11 @@ resultfile::OpenOutcome openResult(const GlobalOptions& globals, const QString& 
 
 int usageError(const QString& message, const char* commandName)
 {
-    QString text = QStringLiteral("vesk-zrt-cli: %1\n").arg(message);
-    if (const Command* c = commandName ? findCommand(QLatin1String(commandName)) : nullptr)
-        text += QStringLiteral("Usage: vesk-zrt-cli [--config FILE] %1\n").arg(QLatin1String(c->synopsis));
-    else
-        text += usageText();
-    printErr(text);
+    const Command* c = commandName ? findCommand(QLatin1String(commandName)) : nullptr;
+    printErr(QStringLiteral("vesk-zrt-cli: %1\nUsage: %2\n%3\n")
+                 .arg(message,
+                     c ? usageLine(*c) : QStringLiteral("vesk-zrt-cli [--config FILE] COMMAND [ARGUMENTS]"),
+                     helpHint(c)));
     return kExitUsage;
 }
 
@@ -118,8 +92,8 @@ int run(int argc, char** argv)
     for (; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
-            QTextStream(stdout) << usageText();
-            return kExitOk;
+            const QCoreApplication app(argc, argv);
+            return printOut(toolHelp(QCoreApplication::applicationDirPath()));
         }
         if (a == QLatin1String("-v") || a == QLatin1String("--version")) {
             QTextStream(stdout) << "vesk-zrt-cli 1.01\n";
@@ -147,6 +121,13 @@ int run(int argc, char** argv)
     if (globals.configFile && globals.configFile->isEmpty())
         return usageError(QStringLiteral("--config needs a file name"), nullptr);
 
+    QCommandLineParser parser;
+    addCommandOptions(parser, *command);
+    if (!parser.parse(args.mid(i)))
+        return usageError(parser.errorText(), command->name);
+    if (parser.isSet(QStringLiteral("help")))
+        return printOut(commandHelp(*command));
+
     // Commands that draw need fonts and a paint device; the offscreen platform
     // gives both without a display unless the user asked for another one.
     std::unique_ptr<QCoreApplication> app;
@@ -160,7 +141,7 @@ int run(int argc, char** argv)
     }
     QCoreApplication::setApplicationName(QStringLiteral("vesk-zrt-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.01"));
-    return command->run(globals, args.mid(i));
+    return command->run(globals, parser);
 }
 
 } // namespace

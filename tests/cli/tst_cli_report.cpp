@@ -190,7 +190,7 @@ void TestCliReport::usage()
 
 void TestCliReport::helpAndVersion()
 {
-    fixtures::CliRun r = fixtures::runCli({QStringLiteral("--help")});
+    fixtures::CliRun r = fixtures::runCli({QStringLiteral("report"), QStringLiteral("--help")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.contains("report RESULT_FILE [-o OUT]"));
     r = fixtures::runCli({QStringLiteral("--version")});
