@@ -11,7 +11,6 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTextStream>
 #include <QTimer>
 #include <QTranslator>
@@ -95,10 +94,7 @@ int RunProgram(int& argc, char** argv)
         return 0;
     }
 
-    // The regional decimal separator, when it is one plain character.
-    const QString separator = QLocale().decimalPoint();
-    if (separator.size() == 1 && separator.front().unicode() < 0x80)
-        resultfile::SetRegionalDecimalSeparator(static_cast<char>(separator.front().unicode()));
+    resultfile::TakeRegionalDecimalSeparator();
 
     const resultfile::ScrambleKey key
         = resultfile::LoadScrambleKey(options.configFile, QCoreApplication::applicationDirPath());

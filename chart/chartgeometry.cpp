@@ -146,7 +146,14 @@ std::vector<double> labelValues(AxisRange range, double step)
 QString bottomLabelText(double value)
 {
     const double v = std::clamp(std::round(value), -9.0e15, 9.0e15) + 0.0;
-    return QLocale().toString(qint64(v));
+    // ASCII digits grouped by ',' on every machine: the saved picture must not
+    // depend on where it was made.
+    static const QLocale grouping = [] {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::DefaultNumberOptions);
+        return c;
+    }();
+    return grouping.toString(qint64(v));
 }
 
 QString leftLabelText(double value)

@@ -87,8 +87,9 @@ double labelStep(AxisRange range, int axisLength, int labelSize);
 /// The multiples of `step` within the range, ascending.
 std::vector<double> labelValues(AxisRange range, double step);
 
-/// Label texts: the bottom axis groups thousands (",##0."), the left does not
-/// ("#0."); both show whole numbers.
+/// Label texts: the bottom axis groups thousands with ',' (",##0."), the left
+/// does not ("#0."); both show whole numbers in ASCII digits, whatever the
+/// locale.
 QString bottomLabelText(double value);
 QString leftLabelText(double value);
 

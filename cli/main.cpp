@@ -3,6 +3,7 @@
 #include "commands.h"
 
 #include "resultfile/errors.h"
+#include "resultfile/numbers.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -141,6 +142,8 @@ int run(int argc, char** argv)
     }
     QCoreApplication::setApplicationName(QStringLiteral("vesk-zrt-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.01"));
+    // The same rule as the window's, so both read the same files.
+    resultfile::TakeRegionalDecimalSeparator();
     return command->run(globals, parser);
 }
 

@@ -3,6 +3,8 @@
 #include "codepage.h"
 #include "errors.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -68,6 +70,19 @@ bool isSeparator(char c)
 void SetRegionalDecimalSeparator(char separator)
 {
     regionalSeparator.store(separator, std::memory_order_relaxed);
+}
+
+char TakeRegionalDecimalSeparator(const QString& separator)
+{
+    const std::optional<QByteArray> byte = separator.size() == 1 ? toCp1251(separator) : std::nullopt;
+    const char taken = byte && byte->size() == 1 ? byte->front() : '.';
+    SetRegionalDecimalSeparator(taken);
+    return taken;
+}
+
+char TakeRegionalDecimalSeparator()
+{
+    return TakeRegionalDecimalSeparator(QLocale().decimalPoint());
 }
 
 double ParseDecimal(QByteArrayView text)

@@ -2,6 +2,7 @@
 // The two number readers of the result file's fields.
 
 #include <QByteArrayView>
+#include <QString>
 
 namespace resultfile {
 
@@ -19,7 +20,17 @@ double ParseDecimal(QByteArrayView text);
 int ParseInteger(QByteArrayView text);
 
 /// Sets the separator of the regional settings that ParseDecimal accepts
-/// besides '.' and ','. Taken from the locale at start-up.
+/// besides '.' and ','.
 void SetRegionalDecimalSeparator(char separator);
+
+/// The one rule of both front ends, applied once at start-up: the regional
+/// decimal separator `separator` is accepted when it is one character with a
+/// Windows-1251 code; anything else leaves '.' and ',' only. Returns the
+/// separator now accepted besides those two ('.' when none).
+char TakeRegionalDecimalSeparator(const QString& separator);
+
+/// TakeRegionalDecimalSeparator with the decimal point of the default locale
+/// (the system's, with the user's own settings where the system has them).
+char TakeRegionalDecimalSeparator();
 
 } // namespace resultfile

@@ -82,6 +82,15 @@ void Descramble(QByteArray& text, const ScrambleKey& key)
         data[i] = static_cast<char>(data[i] ^ stream[static_cast<size_t>(j)]);
 }
 
+void CutAtNul(QByteArray& text)
+{
+    const qsizetype nul = text.indexOf('\0');
+    if (nul >= 0) {
+        text.truncate(nul);
+        text.squeeze();
+    }
+}
+
 TaskFields SplitTaskRow(QByteArrayView row)
 {
     return {field(row, 11).toByteArray(), field(row, 16).toByteArray(), field(row, 21).toByteArray()};
@@ -164,6 +173,7 @@ OpenOutcome OpenResultFile(const QString& path, const ScrambleKey& key)
     key.letters(); // an unusable key fails before the file is touched
     QByteArray bytes = LoadResultText(path);
     Descramble(bytes, key);
+    CutAtNul(bytes);
 
     OpenOutcome out;
     out.text = DecodedText(std::move(bytes));

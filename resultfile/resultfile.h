@@ -19,7 +19,9 @@
 //   20 ..    report text
 //
 // The XOR runs over the bytes exactly as stored, so a letter that scrambles
-// into CR, LF or NUL decodes back to itself.
+// into CR, LF or NUL decodes back to itself. The decoded text ends before the
+// first NUL that the XOR gives: a file padded with scrambled NULs reads as the
+// text before the padding.
 
 #include "decodedtext.h"
 #include "scramblekey.h"
@@ -42,6 +44,9 @@ QByteArray LoadResultText(const QString& path);
 
 /// XORs text in place with the key repeated from its first byte; its own inverse.
 void Descramble(QByteArray& text, const ScrambleKey& key);
+
+/// Cuts a descrambled text before its first NUL, if it has one.
+void CutAtNul(QByteArray& text);
 
 /// Line roles.
 inline constexpr int kLineSubjectInfo = 1;

@@ -78,6 +78,9 @@ struct Model {
     {
         for (qsizetype i = 0; i < decoded.size(); ++i)
             decoded[i] = static_cast<char>(decoded[i] ^ key[i % kKeyBytes]);
+        // The text ends before the first NUL the XOR gives.
+        if (const qsizetype nul = decoded.indexOf('\0'); nul >= 0)
+            decoded.truncate(nul);
         qsizetype from = 0;
         for (qsizetype at; (at = decoded.indexOf("\r\n", from)) >= 0; from = at + 2)
             pieces.push_back(decoded.mid(from, at - from));

@@ -2,6 +2,8 @@
 #include "chart/chartgeometry.h"
 #include "chart/chartmodel.h"
 
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace chart;
@@ -47,7 +49,9 @@ private slots:
     void leftAxis();
     void labelStep_data();
     void labelStep();
-    void labelValuesAndTexts();
+    void labelValuesWithinRange();
+    void labelTexts_data();
+    void labelTexts();
     void layoutAtStoredSize();
     void layoutSurvivesAbsurdSizesAndValues();
     void hitRule_data();
@@ -190,19 +194,35 @@ void TestChartGeometry::labelStep()
     QCOMPARE(chart::labelStep({min, max}, length, labelSize), step);
 }
 
-void TestChartGeometry::labelValuesAndTexts()
+void TestChartGeometry::labelValuesWithinRange()
 {
     QCOMPARE(labelValues({0.39, 5.61}, 1), (Values{1, 2, 3, 4, 5}));
     QCOMPARE(labelValues({0, 24.6}, 5), (Values{0, 5, 10, 15, 20}));
     QCOMPARE(labelValues({-0.3, 2}, 1), (Values{0, 1, 2}));
+}
+
+void TestChartGeometry::labelTexts_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("regression: ar_EG has digits of its own") << QLocale(QStringLiteral("ar_EG"));
+    QTest::newRow("regression: fa_IR has digits of its own") << QLocale(QStringLiteral("fa_IR"));
+    QTest::newRow("de_DE groups with '.'") << QLocale(QLocale::German, QLocale::Germany);
+}
+
+void TestChartGeometry::labelTexts()
+{
+    QFETCH(QLocale, locale);
+    const QLocale saved;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
     QCOMPARE(leftLabelText(12), QStringLiteral("12"));
     QCOMPARE(leftLabelText(12345), QStringLiteral("12345"));
     QCOMPARE(leftLabelText(-0.0), QStringLiteral("0"));
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCOMPARE(bottomLabelText(3), QStringLiteral("3"));
+    QCOMPARE(bottomLabelText(-4), QStringLiteral("-4"));
     QCOMPARE(bottomLabelText(12345), QStringLiteral("12,345"));
-    QLocale::setDefault(saved);
 }
 
 void TestChartGeometry::layoutAtStoredSize()

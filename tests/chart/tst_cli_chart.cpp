@@ -20,6 +20,8 @@ private slots:
     void init();
     void writesThePicture();
     void demoFile();
+    void pictureIgnoresLocale_data();
+    void pictureIgnoresLocale();
     void failures_data();
     void failures();
 
@@ -65,6 +67,31 @@ void TestCliChart::demoFile()
         QStringLiteral(VESK_SOURCE_DIR "/examples/demo.cry"), QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(!QImage(out).isNull());
+}
+
+void TestCliChart::pictureIgnoresLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("regression: ar_EG") << QStringLiteral("ar_EG.UTF-8");
+    QTest::newRow("regression: fa_IR") << QStringLiteral("fa_IR.UTF-8");
+    QTest::newRow("ru_RU") << QStringLiteral("ru_RU.UTF-8");
+}
+
+// Both axes label in ASCII digits, so the picture is the same file everywhere.
+void TestCliChart::pictureIgnoresLocale()
+{
+    QFETCH(QString, locale);
+    const auto chartIn = [&](const QString& lcAll, const QString& name) {
+        const QString out = path(name);
+        const fixtures::CliRun r = fixtures::runCli(
+            {QStringLiteral("--config"), ini, QStringLiteral("chart"), good, QStringLiteral("-o"), out},
+            60000, {QStringLiteral("LC_ALL=") + lcAll});
+        return r.exitCode == 0 ? fixtures::readFile(out)
+                               : QByteArray("exit ") + QByteArray::number(r.exitCode);
+    };
+    const QByteArray plain = chartIn(QStringLiteral("C"), QStringLiteral("c.gif"));
+    QVERIFY(plain.startsWith("GIF87a"));
+    QCOMPARE(chartIn(locale, QStringLiteral("l.gif")), plain);
 }
 
 void TestCliChart::failures_data()

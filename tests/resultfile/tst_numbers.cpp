@@ -1,6 +1,7 @@
 #include "resultfile/errors.h"
 #include "resultfile/numbers.h"
 
+#include <QLocale>
 #include <QTest>
 
 #include <cmath>
@@ -18,6 +19,9 @@ private slots:
     void decimalFailures_data();
     void decimalFailures();
     void regionalSeparator();
+    void takeRegionalSeparator_data();
+    void takeRegionalSeparator();
+    void takeFromLocale();
     void integer_data();
     void integer();
     void integerFailures_data();
@@ -92,6 +96,49 @@ void TestNumbers::regionalSeparator()
     QCOMPARE(ParseDecimal("1;5"), 1.5);
     QCOMPARE(ParseDecimal("1.5"), 1.5);
     QCOMPARE(ParseDecimal("1,5"), 1.5);
+}
+
+void TestNumbers::takeRegionalSeparator_data()
+{
+    QTest::addColumn<QString>("separator"); // as the regional settings give it
+    QTest::addColumn<char>("taken");
+    QTest::addColumn<QByteArray>("field"); // a field written with that separator
+    QTest::newRow("full stop") << QStringLiteral(".") << '.' << QByteArray("1.5");
+    QTest::newRow("comma, accepted anyway") << QStringLiteral(",") << ',' << QByteArray("1,5");
+    QTest::newRow("custom ';'") << QStringLiteral(";") << ';' << QByteArray("1;5");
+    QTest::newRow("Cyrillic letter, one Windows-1251 byte") << QStringLiteral("ж") << '\xE6'
+                                                            << QByteArray("1\xE6"
+                                                                          "5");
+    QTest::newRow("Arabic separator has no Windows-1251 code")
+        << QStringLiteral("\u066B") << '.' << QByteArray();
+    QTest::newRow("two characters") << QStringLiteral("::") << '.' << QByteArray();
+    QTest::newRow("none") << QString() << '.' << QByteArray();
+}
+
+// Both front ends take the separator through this one function at start-up.
+void TestNumbers::takeRegionalSeparator()
+{
+    QFETCH(QString, separator);
+    QFETCH(char, taken);
+    QFETCH(QByteArray, field);
+    resultfile::SetRegionalDecimalSeparator(';');
+    QCOMPARE(resultfile::TakeRegionalDecimalSeparator(separator), taken);
+    if (!field.isEmpty())
+        QCOMPARE(ParseDecimal(field), 1.5);
+    QCOMPARE(ParseDecimal("1.5"), 1.5);
+    QCOMPARE(ParseDecimal("1,5"), 1.5);
+    if (taken != ';') // what was in force before is gone
+        QVERIFY_THROWS_EXCEPTION(resultfile::ConversionError, ParseDecimal("1;5"));
+}
+
+void TestNumbers::takeFromLocale()
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(resultfile::TakeRegionalDecimalSeparator(), ',');
+    QLocale::setDefault(QLocale(QStringLiteral("ar_EG")));
+    QCOMPARE(resultfile::TakeRegionalDecimalSeparator(), '.');
+    QLocale::setDefault(saved);
 }
 
 void TestNumbers::integer_data()

@@ -37,6 +37,8 @@ private slots:
     void descrambleRoundTrip_data();
     void descrambleRoundTrip();
     void descrambleKeyRunsAcrossLines();
+    void nulEndsDecodedText_data();
+    void nulEndsDecodedText();
 
     void loadFailures();
     void loadTooLarge();
@@ -101,6 +103,33 @@ void TestResultFile::descrambleKeyRunsAcrossLines()
     const QByteArray key(fixtures::kKey);
     for (int i = 0; i < 6; ++i)
         QCOMPARE(text[i], static_cast<char>("ab\r\ncd"[i] ^ key[i]));
+}
+
+void TestResultFile::nulEndsDecodedText_data()
+{
+    QTest::addColumn<QByteArray>("decoded"); // what the file scrambles
+    QTest::addColumn<QByteArray>("expected"); // the decoded text an Open keeps
+    QTest::addColumn<int>("reportLines");
+
+    const QByteArray ok = fixtures::joinLines(fixtures::validLines());
+    QTest::newRow("regression: padded with scrambled NULs") << ok + QByteArray(100, '\0') << ok << 22;
+    const QByteArray toLine20 = ok.left(ok.indexOf("\r\nline 21"));
+    QTest::newRow("NUL inside line 20") << toLine20 + QByteArray("\0tail\r\n", 7) << toLine20 << 21;
+    QTest::newRow("NUL first") << QByteArray(1, '\0') + ok << QByteArray() << 0;
+    QTest::newRow("no NUL") << ok << ok << 22;
+}
+
+void TestResultFile::nulEndsDecodedText()
+{
+    QFETCH(QByteArray, decoded);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, reportLines);
+    const QString file = path(QStringLiteral("nul.cry"));
+    QVERIFY(fixtures::writeResultFile(file, decoded));
+    const OpenOutcome out = OpenResultFile(file, testKey());
+    QCOMPARE(out.text.bytes(), expected);
+    QVERIFY(!out.text.bytes().contains('\0'));
+    QCOMPARE(int(out.report.size()), reportLines);
 }
 
 void TestResultFile::loadFailures()

@@ -14,9 +14,17 @@ struct CliRun {
     QByteArray out, err;
 };
 
-inline CliRun runCli(const QStringList& args, int timeoutMs = 60000)
+/// Runs vesk-zrt-cli with `args`, the test's environment plus `extraEnv`
+/// ("NAME=VALUE" each).
+inline CliRun runCli(const QStringList& args, int timeoutMs = 60000, const QStringList& extraEnv = {})
 {
     QProcess p;
+    if (!extraEnv.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : extraEnv)
+            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        p.setProcessEnvironment(env);
+    }
     p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), args);
     CliRun r;
     if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit) {
