@@ -28,7 +28,7 @@ QString UsageText()
                           "  RESULT_FILE    a result file to open at start\n"
                           "  --config FILE  INI file with ScrambleKey (default: vesk-zrt.ini beside\n"
                           "                 the program, then vesk-zrt/vesk-zrt.ini in the user's\n"
-                          "                 configuration folder)\n"
+                          "                 configuration folder, then in the system's (/etc/xdg))\n"
                           "  -h, --help     this text\n"
                           "  -v, --version  the version\n");
 }

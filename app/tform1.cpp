@@ -10,6 +10,7 @@
 #include "resultfile/codepage.h"
 #include "resultfile/errors.h"
 #include "resultfile/resultfile.h"
+#include "resultfile/workfolder.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -162,6 +163,7 @@ void TForm1::updateWindowMenu()
 void TForm1::FormCreate()
 {
     exeDir_ = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    workFolder_ = resultfile::WorkFolder(exeDir_);
 
     windowMenu->addSeparator();
     QAction* about = windowMenu->addAction(QStringLiteral("О программе"));
@@ -222,7 +224,7 @@ void TForm1::mmOpenClick()
 {
     OpenDialog1.title = QStringLiteral("Данные по методике ZRT");
     OpenDialog1.fileName.clear();
-    OpenDialog1.initialDir = exeDir_ + QStringLiteral("Data");
+    OpenDialog1.initialDir = workFolder_ + QStringLiteral("Data");
     if (!fileChooser_->chooseOpen(this, OpenDialog1))
         return;
     openChosenFile(OpenDialog1.fileName);

@@ -80,6 +80,9 @@ public:
 
     /// The program's folder, ending in a separator.
     const QString& ExeDir() const { return exeDir_; }
+    /// The folder of Data and Results (resultfile::WorkFolder), ending in a
+    /// separator: ExeDir in the portable layout.
+    const QString& WorkFolder() const { return workFolder_; }
     /// Lines 2 and 1 of the last decoded text (Windows-1251), empty at start.
     const QByteArray& ResultName() const { return resultName_; }
     const QByteArray& SubjectInfo() const { return subjectInfo_; }
@@ -128,6 +131,7 @@ private:
     resultfile::ScrambleKey key_;
     std::unique_ptr<FileChooser> fileChooser_;
     QString exeDir_;
+    QString workFolder_;
     QByteArray resultName_;
     QByteArray subjectInfo_;
     resultfile::DecodedText decodeMemo_;

@@ -22,7 +22,7 @@ bool TForm1::mayWrite(const QString& path)
 
 void TForm1::mmAnalysisClick()
 {
-    exporting::PrepareForAnalysis(SaveDialog, exeDir_, resultfile::fromCp1251(resultName_));
+    exporting::PrepareForAnalysis(SaveDialog, workFolder_, resultfile::fromCp1251(resultName_));
     if (!fileChooser_->chooseSave(this, SaveDialog))
         return;
     const QString path = SaveDialog.fileName;
@@ -38,7 +38,7 @@ void TForm1::mmAnalysisClick()
 
 void TForm1::mmChartClick()
 {
-    exporting::PrepareForChart(SaveDialog, exeDir_, resultfile::fromCp1251(resultName_));
+    exporting::PrepareForChart(SaveDialog, workFolder_, resultfile::fromCp1251(resultName_));
     if (!fileChooser_->chooseSave(this, SaveDialog))
         return;
     const QString path = exporting::WithGifExtension(SaveDialog.fileName);

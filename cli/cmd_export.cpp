@@ -4,6 +4,7 @@
 #include "export/batchexport.h"
 #include "export/exporterrors.h"
 #include "export/outputnames.h"
+#include "resultfile/workfolder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -70,7 +71,8 @@ int runExport(const GlobalOptions& globals, const QCommandLineParser& parser)
             return usageError(QStringLiteral("-j takes a whole number from 1 to 1024"), "export");
     }
     const QString exeDir = QCoreApplication::applicationDirPath() + u'/';
-    options.outDir = parser.isSet(outDirOption) ? parser.value(outDirOption) : exporting::ResultsDir(exeDir);
+    options.outDir = parser.isSet(outDirOption) ? parser.value(outDirOption)
+                                                : exporting::ResultsDir(resultfile::WorkFolder(exeDir));
 
     const QFileInfo outDir(options.outDir);
     if (!outDir.isDir()) {
@@ -104,7 +106,7 @@ const bool registered = registerCommand({
             .longName = "dir",
             .valueName = "OUTDIR",
             .help = "the folder to write into",
-            .defaultValue = "Results beside the program"},
+            .defaultValue = "Results beside the program when Data is there, else ~/Documents/vesk-zrt/Results"},
         {.shortName = "j",
             .longName = "jobs",
             .valueName = "N",

@@ -186,6 +186,10 @@ QString toolHelp(const QString& exeDir)
         places.emplace_back(QStringLiteral("3."),
             QStringLiteral("vesk-zrt/vesk-zrt.ini in the user's configuration folder: %1")
                 .arg(QDir::toNativeSeparators(candidates[1])));
+    for (qsizetype i = 2; i < candidates.size(); ++i)
+        places.emplace_back(QStringLiteral("%1.").arg(i + 2),
+            QStringLiteral("vesk-zrt/vesk-zrt.ini in a system-wide configuration folder: %1")
+                .arg(QDir::toNativeSeparators(candidates[i])));
     for (auto& p : places)
         p.first.prepend(QString(kIndent, u' '));
     appendTable(text, places);

@@ -15,19 +15,19 @@ QString SafeFileName(const QString& resultName)
     return name;
 }
 
-QString ResultsDir(const QString& exeDir)
+QString ResultsDir(const QString& folder)
 {
-    return exeDir + QStringLiteral("Results");
+    return folder + QStringLiteral("Results");
 }
 
-QString AnalysisDefaultName(const QString& exeDir, const QString& resultName)
+QString AnalysisDefaultName(const QString& folder, const QString& resultName)
 {
-    return ResultsDir(exeDir) + u'/' + SafeFileName(resultName) + QStringLiteral(" ZRT.txt");
+    return ResultsDir(folder) + u'/' + SafeFileName(resultName) + QStringLiteral(" ZRT.txt");
 }
 
-QString ChartDefaultName(const QString& exeDir, const QString& resultName)
+QString ChartDefaultName(const QString& folder, const QString& resultName)
 {
-    return ResultsDir(exeDir) + u'/' + SafeFileName(resultName) + QStringLiteral(" ZRT.gif");
+    return ResultsDir(folder) + u'/' + SafeFileName(resultName) + QStringLiteral(" ZRT.gif");
 }
 
 QString WithGifExtension(const QString& path)

@@ -10,12 +10,13 @@ namespace exporting {
 /// changes, so an ordinary name stays as the test program wrote it.
 QString SafeFileName(const QString& resultName);
 
-/// exeDir + "Results/" + safe name + " ZRT.txt"; exeDir ends with "/".
-QString AnalysisDefaultName(const QString& exeDir, const QString& resultName);
-/// exeDir + "Results/" + safe name + " ZRT.gif".
-QString ChartDefaultName(const QString& exeDir, const QString& resultName);
+/// folder + "Results/" + safe name + " ZRT.txt"; folder (the folder of Data
+/// and Results, resultfile::WorkFolder) ends with "/".
+QString AnalysisDefaultName(const QString& folder, const QString& resultName);
+/// folder + "Results/" + safe name + " ZRT.gif".
+QString ChartDefaultName(const QString& folder, const QString& resultName);
 /// The folder of the default names, without a trailing "/".
-QString ResultsDir(const QString& exeDir);
+QString ResultsDir(const QString& folder);
 
 /// The chart file's name: the path itself when its last four characters are
 /// ".gif" (case-sensitive), else the path with ".gif" appended.

@@ -4,18 +4,18 @@
 
 namespace exporting {
 
-void PrepareForAnalysis(SaveDialogState& state, const QString& exeDir, const QString& resultName)
+void PrepareForAnalysis(SaveDialogState& state, const QString& folder, const QString& resultName)
 {
     state.title = QString::fromUtf8(SaveDialogState::kAnalysisTitle);
-    state.fileName = AnalysisDefaultName(exeDir, resultName);
+    state.fileName = AnalysisDefaultName(folder, resultName);
 }
 
-void PrepareForChart(SaveDialogState& state, const QString& exeDir, const QString& resultName)
+void PrepareForChart(SaveDialogState& state, const QString& folder, const QString& resultName)
 {
     state.overwritePrompt = true;
-    state.initialDir = ResultsDir(exeDir);
+    state.initialDir = ResultsDir(folder);
     state.title = QString::fromUtf8(SaveDialogState::kChartTitle);
-    state.fileName = ChartDefaultName(exeDir, resultName);
+    state.fileName = ChartDefaultName(folder, resultName);
 }
 
 } // namespace exporting

@@ -26,8 +26,8 @@ struct SaveDialogState {
 };
 
 /// Save > Analysis: title and default name; folder and options stay.
-void PrepareForAnalysis(SaveDialogState& state, const QString& exeDir, const QString& resultName);
+void PrepareForAnalysis(SaveDialogState& state, const QString& folder, const QString& resultName);
 /// Save > Chart: overwrite prompt, Results folder, title and default name.
-void PrepareForChart(SaveDialogState& state, const QString& exeDir, const QString& resultName);
+void PrepareForChart(SaveDialogState& state, const QString& folder, const QString& resultName);
 
 } // namespace exporting

@@ -44,9 +44,16 @@ QStringList ConfigCandidates(const std::optional<QString>& configFile, const QSt
     if (configFile)
         return {*configFile};
     QStringList candidates{QDir(exeDir).filePath(QLatin1String(kIniName))};
+    const QString inFolder = QStringLiteral("vesk-zrt/") + QLatin1String(kIniName);
     const QString userDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (!userDir.isEmpty())
-        candidates << QDir(userDir).filePath(QStringLiteral("vesk-zrt/") + QLatin1String(kIniName));
+        candidates << QDir(userDir).filePath(inFolder);
+    // Then the machine's own folders (/etc/xdg), where an administrator puts
+    // the key for every user; the user's folder heads this list too.
+    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+        if (dir != userDir)
+            candidates << QDir(dir).filePath(inFolder);
+    candidates.removeDuplicates();
     return candidates;
 }
 

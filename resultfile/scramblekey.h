@@ -35,7 +35,8 @@ private:
 
 /// The INI files looked at, in order: `configFile` alone when given; else
 /// vesk-zrt.ini in `exeDir`, then vesk-zrt/vesk-zrt.ini in the user's
-/// configuration folder. The first file that exists is used.
+/// configuration folder, then in each system-wide one (XDG_CONFIG_DIRS,
+/// /etc/xdg by default). The first file that exists is used.
 QStringList ConfigCandidates(const std::optional<QString>& configFile, const QString& exeDir);
 
 /// Reads ScrambleKey from the first existing candidate. A --config file that

@@ -192,6 +192,8 @@ void TestForm1::startState()
     QVERIFY(form.ResultName().isEmpty());
     QVERIFY(form.SubjectInfo().isEmpty());
     QCOMPARE(form.ExeDir(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    // The build folder holds Data: the portable layout, everything beside the program.
+    QCOMPARE(form.WorkFolder(), form.ExeDir());
     QCOMPARE(form.OpenDialog1.filter.text, QStringLiteral("Data files (*.txt;*.cry)"));
     QCOMPARE(form.OpenDialog1.filter.patterns, (QStringList{"*.TXT", "*CRY"}));
     QVERIFY(errors_.isEmpty());

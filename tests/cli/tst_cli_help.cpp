@@ -80,11 +80,13 @@ void TestCliHelp::commandOptions_data()
                            << QStringList{};
     QTest::newRow("gif") << "gif"
                          << "gif IMAGE -o OUT.gif" << QStringList{"-o", "--output"} << QStringList{};
-    QTest::newRow("export") << "export"
-                            << "export PATH... [-d OUTDIR] [-j N] [--mkdir] [--force]"
-                            << QStringList{"-d", "--dir", "-j", "--jobs", "--mkdir", "--force"}
-                            << QStringList{
-                                   "(default: Results beside the program)", "(default: the number of cores)"};
+    QTest::newRow("export")
+        << "export"
+        << "export PATH... [-d OUTDIR] [-j N] [--mkdir] [--force]"
+        << QStringList{"-d", "--dir", "-j", "--jobs", "--mkdir", "--force"}
+        << QStringList{
+               "(default: Results beside the program when Data is there, else ~/Documents/vesk-zrt/Results)",
+               "(default: the number of cores)"};
     QTest::newRow("help") << "help"
                           << "help [COMMAND]" << QStringList{} << QStringList{};
 }

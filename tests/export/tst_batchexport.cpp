@@ -42,6 +42,8 @@ private slots:
     void duplicateNamesFailTheLaterFile();
     void cliSummaryAndExitCode();
     void cliOutDir();
+    void cliDefaultOutDirFollowsTheLayout_data();
+    void cliDefaultOutDirFollowsTheLayout();
 
 private:
     QString in(const QString& name) const { return dir->filePath("in/" + name); }
@@ -186,6 +188,53 @@ void TestBatchExport::cliOutDir()
     QVERIFY(QFile::exists(missing + "/One ZRT.gif"));
     r = fixtures::runCli({"--config", ini, "export", in("1.cry"), "-j", "0"});
     QCOMPARE(r.exitCode, 2);
+}
+
+void TestBatchExport::cliDefaultOutDirFollowsTheLayout_data()
+{
+    // Folders made beside a copy of the program (bin/) and in its user's
+    // home; where the outputs must land, or "-" when the export must fail.
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("portable: Data beside the program")
+        << QStringList{"bin/Data", "bin/Results", "home/Documents/vesk-zrt/Results"} << "bin/Results";
+    QTest::newRow("installed: the documents folder's")
+        << QStringList{"bin/Results", "home/Documents/vesk-zrt/Results"} << "home/Documents/vesk-zrt/Results";
+    QTest::newRow("installed: Results missing") << QStringList{"home/Documents"} << "-";
+}
+
+void TestBatchExport::cliDefaultOutDirFollowsTheLayout()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, expected);
+    for (const QString& f : folders)
+        QVERIFY(QDir().mkpath(dir->filePath(f)));
+    QVERIFY(QDir().mkpath(dir->filePath("bin")));
+    const QString program = dir->filePath("bin/vesk-zrt-cli");
+    QVERIFY(QFile::copy(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), program));
+    writeGood("1.cry", "One");
+    const QString ini = dir->filePath("k.ini");
+    QVERIFY(fixtures::writeIni(ini));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", dir->filePath("home"));
+    env.insert("XDG_CONFIG_HOME", dir->filePath("home/.config"));
+    p.setProcessEnvironment(env);
+    p.start(program, {"--config", ini, "export", in("1.cry")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    if (expected == "-") {
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+            QStringLiteral("vesk-zrt-cli: Папка %1 не существует (чтобы создать её, укажите --mkdir)\n")
+                .arg(dir->filePath("home/Documents/vesk-zrt/Results")));
+        QVERIFY(!QFileInfo::exists(dir->filePath("home/Documents/vesk-zrt")));
+        return;
+    }
+    QCOMPARE(p.exitCode(), 0);
+    const QString results = dir->filePath(expected);
+    QCOMPARE(QDir(results).entryList(QDir::Files, QDir::Name), QStringList({"One ZRT.gif", "One ZRT.txt"}));
 }
 
 QTEST_MAIN(TestBatchExport)

@@ -66,12 +66,12 @@ enum class Config {
     Custom, ///< --config with `ini` as the file's text
     Folder, ///< --config naming a folder
     Missing, ///< --config naming a file that does not exist
-    None, ///< no --config and no INI file in either default place
+    None, ///< no --config and no INI file in any default place
 };
 
-// message: the text after "vesk-zrt-cli: "; {in}, {ini}, {bin} and {xdg} are
-// the result file, the INI file, the program's folder and the user's
-// configuration folder.
+// message: the text after "vesk-zrt-cli: "; {in}, {ini}, {bin}, {xdg} and
+// {sys} are the result file, the INI file, the program's folder, the user's
+// configuration folder and the system's.
 struct BadInput {
     const char* name;
     Input input;
@@ -163,7 +163,10 @@ const QList<BadInput>& badInputs()
             {"no config anywhere", Input::Scrambled, ok, Config::None, {},
                 QStringLiteral(
                     "Не задан ключ дешифровки ScrambleKey: файл настроек vesk-zrt.ini не найден (искали: "
-                    "{bin}/vesk-zrt.ini; {xdg}/vesk-zrt/vesk-zrt.ini)")}, // ")" takes no "."
+                    "{bin}/vesk-zrt.ini; {xdg}/vesk-zrt/vesk-zrt.ini; {sys}/vesk-zrt/vesk-zrt.ini)")}, // ")"
+                                                                                                       // takes
+                                                                                                       // no
+                                                                                                       // "."
         };
     }();
     return list;
@@ -301,6 +304,8 @@ void TestBadInput::badInput()
     QVERIFY(runtime.isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), xdg);
+    const QString sys = dir.filePath(QStringLiteral("xdg-system"));
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), sys);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     p.setProcessEnvironment(env);
     if (bad.input == Input::Unreadable) {
@@ -329,7 +334,8 @@ void TestBadInput::badInput()
     message.replace(QLatin1String("{in}"), in)
         .replace(QLatin1String("{ini}"), ini)
         .replace(QLatin1String("{bin}"), binDir_->path())
-        .replace(QLatin1String("{xdg}"), xdg);
+        .replace(QLatin1String("{xdg}"), xdg)
+        .replace(QLatin1String("{sys}"), sys);
     if (perFile) {
         QCOMPARE(err, QStringLiteral("[1/1] FAILED %1\nvesk-zrt-cli: %1: %2\n").arg(in, message));
         QCOMPARE(p.readAllStandardOutput(), QByteArray("0 exported, 1 failed\n"));

@@ -4,6 +4,8 @@
 #include "resultfile/scramblekey.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,7 @@ class TestScrambleKey : public QObject {
 private slots:
     void init();
     void lookupOrder();
+    void systemFoldersAfterTheUsers();
     void explicitConfigMissingHasNoFallback();
     void badKeys_data();
     void badKeys();
@@ -24,6 +27,10 @@ private slots:
 private:
     QString exeDir() const { return dir.filePath(QStringLiteral("bin")); }
     QString userIni() const { return dir.filePath(QStringLiteral("xdg/vesk-zrt/vesk-zrt.ini")); }
+    QString systemIni(int n) const
+    {
+        return dir.filePath(QStringLiteral("etc%1/vesk-zrt/vesk-zrt.ini").arg(n));
+    }
     QTemporaryDir dir;
 };
 
@@ -34,6 +41,11 @@ void TestScrambleKey::init()
     QVERIFY(QDir().mkpath(exeDir()));
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("xdg/vesk-zrt"))));
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("xdg")).toLocal8Bit());
+    // Two system folders, as XDG_CONFIG_DIRS may list; the user's is not one.
+    qputenv("XDG_CONFIG_DIRS",
+        (dir.filePath(QStringLiteral("etc1")) + u':' + dir.filePath(QStringLiteral("etc2"))).toLocal8Bit());
+    for (int n : {1, 2})
+        QVERIFY(QDir().mkpath(QFileInfo(systemIni(n)).path()));
 }
 
 void TestScrambleKey::lookupOrder()
@@ -49,6 +61,26 @@ void TestScrambleKey::lookupOrder()
     // The first file that exists is used, even when its key is wrong.
     QVERIFY(fixtures::writeIni(beside, "Other=1"));
     QVERIFY(!LoadScrambleKey(std::nullopt, exeDir()).isValid());
+}
+
+void TestScrambleKey::systemFoldersAfterTheUsers()
+{
+    QVERIFY(fixtures::writeIni(systemIni(2), "ScrambleKey=secondsys"));
+    QCOMPARE(LoadScrambleKey(std::nullopt, exeDir()).letters(), QByteArray("secondsys"));
+    QVERIFY(fixtures::writeIni(systemIni(1), "ScrambleKey=firstsysk"));
+    QCOMPARE(LoadScrambleKey(std::nullopt, exeDir()).letters(), QByteArray("firstsysk"));
+    QVERIFY(fixtures::writeIni(userIni(), "ScrambleKey=useruserk"));
+    QCOMPARE(LoadScrambleKey(std::nullopt, exeDir()).letters(), QByteArray("useruserk"));
+    QVERIFY(QFile::remove(userIni()));
+    // A --config file replaces every default place, the system's too.
+    const QString given = dir.filePath(QStringLiteral("given.ini"));
+    QVERIFY(fixtures::writeIni(given, "ScrambleKey=givenkeyx"));
+    QCOMPARE(LoadScrambleKey(given, exeDir()).letters(), QByteArray("givenkeyx"));
+    // A broken system file is reported by its place, not skipped.
+    QVERIFY(fixtures::writeIni(systemIni(1), "ScrambleKey=short"));
+    const ScrambleKey broken = LoadScrambleKey(std::nullopt, exeDir());
+    QVERIFY(!broken.isValid());
+    QVERIFY2(broken.error().contains(systemIni(1)), qPrintable(broken.error()));
 }
 
 void TestScrambleKey::explicitConfigMissingHasNoFallback()
@@ -98,7 +130,11 @@ void TestScrambleKey::nothingFound()
     const ScrambleKey key = LoadScrambleKey(std::nullopt, exeDir());
     QVERIFY(!key.isValid());
     QVERIFY(key.error().contains(QDir(exeDir()).filePath(QStringLiteral("vesk-zrt.ini"))));
-    QVERIFY(key.error().contains(userIni()));
+    QCOMPARE(key.error(),
+        QStringLiteral("Не задан ключ дешифровки ScrambleKey: файл настроек vesk-zrt.ini не найден (искали: "
+                       "%1; %2; %3; %4)")
+            .arg(QDir(exeDir()).filePath(QStringLiteral("vesk-zrt.ini")), userIni(), systemIni(1),
+                systemIni(2)));
 }
 
 QTEST_GUILESS_MAIN(TestScrambleKey)
