@@ -1,5 +1,7 @@
 #include "filechooser.h"
 
+#include "errorbox.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -92,7 +94,7 @@ bool QtFileChooser::chooseSave(QWidget* parent, exporting::SaveDialogState& dial
 
 std::unique_ptr<QMessageBox> QtFileChooser::makeReplaceQuestion(QWidget* parent, const QString& path)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("VESK.ZRTan"),
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QString::fromUtf16(kApplicationTitle),
         QStringLiteral("Файл %1 уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(path)),
         QMessageBox::Yes | QMessageBox::No, parent);
     box->setTextFormat(Qt::PlainText);

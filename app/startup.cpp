@@ -6,6 +6,7 @@
 
 #include "resultfile/numbers.h"
 #include "resultfile/scramblekey.h"
+#include "version/version.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -16,10 +17,6 @@
 #include <QTranslator>
 
 namespace app {
-
-namespace {
-constexpr char kVersion[] = "1.01";
-}
 
 QString UsageText()
 {
@@ -76,7 +73,7 @@ int RunProgram(int& argc, char** argv)
 {
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vesk-zrt"));
-    QCoreApplication::setApplicationVersion(QLatin1String(kVersion));
+    QCoreApplication::setApplicationVersion(QLatin1String(vesk::kVersion));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vesk/appicon.png")));
     LoadQtTranslations(application);
 
@@ -90,7 +87,7 @@ int RunProgram(int& argc, char** argv)
         return 0;
     }
     if (options.version) {
-        QTextStream(stdout) << "vesk-zrt " << kVersion << "\n";
+        QTextStream(stdout) << "vesk-zrt " << vesk::kVersion << "\n";
         return 0;
     }
 

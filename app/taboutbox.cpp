@@ -4,6 +4,8 @@
 #include "fonts.h"
 #include "shadowlabel.h"
 
+#include "version/version.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -79,7 +81,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     Label3->move(69, 24);
     Label3->adjustSize();
 
-    Label1 = new QLabel(QStringLiteral("Версия 1.01"), Panel2);
+    Label1 = new QLabel(QStringLiteral("Версия ") + QLatin1String(vesk::kVersion), Panel2);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(13, 76);
     Label1->adjustSize();

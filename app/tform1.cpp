@@ -6,6 +6,7 @@
 #include "taboutbox.h"
 #include "updatebracket.h"
 
+#include "chart/chartgeometry.h"
 #include "chart/charttime.h"
 #include "resultfile/codepage.h"
 #include "resultfile/errors.h"
@@ -31,8 +32,9 @@ TForm1* Form1 = nullptr;
 namespace {
 
 constexpr QSize kClientSize(1014, 692);
-constexpr QRect kChartRect(1, 1, 1023, 369);
-constexpr QRect kMemoRect(1, 370, 1023, 360);
+// The report lies right below the chart, as wide as it.
+constexpr QRect kMemoRect(
+    chart::kChartRect.left(), chart::kChartRect.bottom() + 1, chart::kChartRect.width(), 360);
 
 } // namespace
 
@@ -68,7 +70,7 @@ TForm1::TForm1(resultfile::ScrambleKey key, QWidget* parent)
     // the window's size; what lies outside the panel is cut off.
     ChartTime = new chart::ChartTime(paTest);
     ChartTime->setObjectName(QStringLiteral("ChartTime"));
-    ChartTime->setGeometry(kChartRect);
+    ChartTime->setGeometry(chart::kChartRect);
 
     meAnalysis = new QPlainTextEdit(paTest);
     meAnalysis->setObjectName(QStringLiteral("meAnalysis"));

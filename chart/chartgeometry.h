@@ -16,11 +16,11 @@
 
 namespace chart {
 
-/// The chart's place and size in its panel, fixed by the window's design.
-inline constexpr int kChartLeft = 1;
-inline constexpr int kChartTop = 1;
-inline constexpr int kChartWidth = 1023;
-inline constexpr int kChartHeight = 369;
+/// The chart's place and size in its panel, fixed by the window's design; the
+/// window, the widget and every picture of the chart take it from here.
+inline constexpr QRect kChartRect(1, 1, 1023, 369);
+inline constexpr int kChartWidth = kChartRect.width();
+inline constexpr int kChartHeight = kChartRect.height();
 
 /// Margins in percent of the chart's width (left, right) or height (top, bottom).
 inline constexpr int kMarginLeftPercent = 2;

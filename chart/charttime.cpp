@@ -11,7 +11,7 @@ ChartTime::ChartTime(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ChartTime"));
-    setGeometry(kChartLeft, kChartTop, kChartWidth, kChartHeight);
+    setGeometry(kChartRect);
     setFixedSize(kChartWidth, kChartHeight);
     setMouseTracking(true);
     // paint() covers every pixel, so Qt need not clear the background first.

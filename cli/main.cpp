@@ -4,6 +4,7 @@
 
 #include "resultfile/errors.h"
 #include "resultfile/numbers.h"
+#include "version/version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -97,7 +98,7 @@ int run(int argc, char** argv)
             return printOut(toolHelp(QCoreApplication::applicationDirPath()));
         }
         if (a == QLatin1String("-v") || a == QLatin1String("--version")) {
-            QTextStream(stdout) << "vesk-zrt-cli 1.01\n";
+            QTextStream(stdout) << "vesk-zrt-cli " << vesk::kVersion << "\n";
             return kExitOk;
         }
         if (a == QLatin1String("--config")) {
@@ -141,7 +142,7 @@ int run(int argc, char** argv)
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("vesk-zrt-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.01"));
+    QCoreApplication::setApplicationVersion(QLatin1String(vesk::kVersion));
     // The same rule as the window's, so both read the same files.
     resultfile::TakeRegionalDecimalSeparator();
     return command->run(globals, parser);

@@ -1,5 +1,6 @@
 #include "app/shadowlabel.h"
 #include "app/taboutbox.h"
+#include "version/version.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -48,7 +49,7 @@ void TestAboutBox::designedLayout()
         (QStringList{"Методика диагностики процессов", "внимания, скорости восприятия и",
             "кратковременной памяти на числа"}));
     QCOMPARE(box.Label1->pos(), QPoint(13, 76));
-    QVERIFY(box.Label1->text().contains(QStringLiteral("1.01")));
+    QVERIFY(box.Label1->text().contains(QLatin1String(vesk::kVersion)));
     QCOMPARE(box.Bevel1->geometry(), QRect(5, 120, 271, 2));
     QCOMPARE(box.font().pixelSize(), 11);
 }

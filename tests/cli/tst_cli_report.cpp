@@ -1,6 +1,7 @@
 // vesk-zrt-cli report, end to end through the real executable.
 #include "clirun.h"
 #include "fixtures.h"
+#include "version/version.h"
 
 #include <QDir>
 #include <QProcess>
@@ -195,7 +196,7 @@ void TestCliReport::helpAndVersion()
     QVERIFY(r.out.contains("report RESULT_FILE [-o OUT]"));
     r = fixtures::runCli({QStringLiteral("--version")});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out, QByteArray("vesk-zrt-cli 1.01\n"));
+    QCOMPARE(r.out, QByteArray("vesk-zrt-cli ") + vesk::kVersion + "\n");
 }
 
 QTEST_GUILESS_MAIN(TestCliReport)
