@@ -9,7 +9,8 @@
 
 namespace resultfile {
 
-/// Windows-1251 bytes to Unicode for display (every byte maps to a character).
+/// Windows-1251 bytes to Unicode for display: one character a byte (0x98,
+/// which has no character, becomes U+0098). Our own table, so no ICU is needed.
 QString fromCp1251(QByteArrayView bytes);
 
 /// Unicode to Windows-1251; nullopt when a character has no Windows-1251 code.

@@ -11,6 +11,8 @@
 // on the configuration as the others do, before any file.
 #include "fixtures.h"
 
+#include "resultfile/codepage.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -18,7 +20,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -111,8 +112,7 @@ QString meanLineOf(const QByteArray& raw)
         from = at + 2;
     }
     const qsizetype end = decoded.indexOf("\r\n", from);
-    QStringDecoder cp1251("windows-1251");
-    return QString(cp1251.decode(decoded.mid(from, end < 0 ? -1 : end - from).left(4096)))
+    return resultfile::fromCp1251(decoded.mid(from, end < 0 ? -1 : end - from).left(4096))
         .replace(QChar(0), QChar(0xFFFD));
 }
 

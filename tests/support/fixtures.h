@@ -1,12 +1,12 @@
 #pragma once
 // Test-only helpers that make result files; the system itself never writes one.
 
+#include "resultfile/codepage.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
 #include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace fixtures {
 
@@ -20,10 +20,10 @@ inline QByteArray scramble(QByteArray bytes, const QByteArray& key = kKey)
     return bytes;
 }
 
+/// The text in Windows-1251; every character of a fixture has a code.
 inline QByteArray cp1251(const QString& text)
 {
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
+    return resultfile::toCp1251(text).value();
 }
 
 /// A task row with N+, N- and Nadd right-aligned in columns 11-15, 16-20, 21-25.

@@ -1,0 +1,14 @@
+# Cross-compiling for 64-bit Windows with Debian's MinGW-w64. The -posix
+# compilers by name: the default x86_64-w64-mingw32-g++ is the win32 thread
+# model, which has no std::thread or std::mutex in GCC 12.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(VESK_MINGW x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${VESK_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VESK_MINGW}-g++-posix)
+set(CMAKE_RC_COMPILER ${VESK_MINGW}-windres)
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${VESK_MINGW})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
