@@ -8,11 +8,16 @@
 
 namespace exporting {
 
-QImage RenderChartPicture(const resultfile::OpenOutcome& outcome)
+chart::ChartModel ChartModelOf(const resultfile::OpenOutcome& outcome)
 {
     chart::ChartModel model;
     model.fill(outcome.text, outcome.mean, outcome.sd, resultfile::fromCp1251(outcome.subjectInfo));
-    return chart::renderChart(model, QSize(chart::kChartWidth, chart::kChartHeight));
+    return model;
+}
+
+QImage RenderChartPicture(const resultfile::OpenOutcome& outcome)
+{
+    return chart::renderChart(ChartModelOf(outcome), QSize(chart::kChartWidth, chart::kChartHeight));
 }
 
 } // namespace exporting

@@ -1,6 +1,8 @@
 #pragma once
 // The chart picture of a result file without a window, as the window draws it.
 
+#include "chart/chartmodel.h"
+
 #include <QImage>
 
 namespace resultfile {
@@ -8,6 +10,10 @@ struct OpenOutcome;
 }
 
 namespace exporting {
+
+/// The task chart's content after an Open that got through every step, with
+/// the bottom axis title a fresh chart shows.
+chart::ChartModel ChartModelOf(const resultfile::OpenOutcome& outcome);
 
 /// The task chart of an Open that got through every step, drawn at the
 /// window's chart size with the bottom axis title a fresh chart shows.

@@ -8,7 +8,8 @@
 //
 // A batch command (export) reports a file that fails as a progress line and
 // "PATH: MESSAGE", with the count on standard output, and goes on; it fails
-// on the configuration as the others do, before any file.
+// on the configuration as the others do, before any file. The summary lists
+// the file as "PATH: MESSAGE" too and writes a table without its row.
 #include "fixtures.h"
 
 #include "resultfile/codepage.h"
@@ -35,6 +36,10 @@ struct Command {
     const char* name;
     QStringList args;
     bool batch = false;
+    /// What a batch command writes to standard output when its one file fails.
+    QByteArray batchOut = "0 exported, 1 failed\n";
+    /// Whether it shows a progress line before the failure.
+    bool progress = true;
 };
 
 const QList<Command>& commands()
@@ -50,6 +55,15 @@ const QList<Command>& commands()
             {QStringLiteral("export"), QStringLiteral("{in}"), QStringLiteral("-d"),
                 QStringLiteral("{outdir}")},
             true},
+        {"pdf",
+            {QStringLiteral("pdf"), QStringLiteral("{in}"), QStringLiteral("-o"), QStringLiteral("{out}")}},
+        {"summary to stdout",
+            {QStringLiteral("summary"), QStringLiteral("{in}"), QStringLiteral("-o"), QStringLiteral("-")},
+            true,
+            "\xEF\xBB\xBF"
+            "file,result_name,subject,norm,mean,sd,t1_np,t1_nm,t1_nadd,t2_np,t2_nm,t2_nadd,t3_np,t3_nm,"
+            "t3_nadd,t4_np,t4_nm,t4_nadd,t5_np,t5_nm,t5_nadd,below_band,above_band\r\n",
+            false},
     };
     return list;
 }
@@ -337,8 +351,9 @@ void TestBadInput::badInput()
         .replace(QLatin1String("{xdg}"), xdg)
         .replace(QLatin1String("{sys}"), sys);
     if (perFile) {
-        QCOMPARE(err, QStringLiteral("[1/1] FAILED %1\nvesk-zrt-cli: %1: %2\n").arg(in, message));
-        QCOMPARE(p.readAllStandardOutput(), QByteArray("0 exported, 1 failed\n"));
+        const QString progress = cmd.progress ? QStringLiteral("[1/1] FAILED %1\n").arg(in) : QString();
+        QCOMPARE(err, progress + QStringLiteral("vesk-zrt-cli: %1: %2\n").arg(in, message));
+        QCOMPARE(p.readAllStandardOutput(), cmd.batchOut);
     } else {
         QCOMPARE(err, QStringLiteral("vesk-zrt-cli: ") + message + QLatin1Char('\n'));
         QCOMPARE(p.readAllStandardOutput(), QByteArray());

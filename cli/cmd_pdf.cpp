@@ -1,0 +1,50 @@
+// vesk-zrt-cli pdf RESULT_FILE -o OUT.pdf: report and chart on A4 pages.
+#include "command.h"
+
+#include "export/chartpicture.h"
+#include "export/filewriter.h"
+#include "export/reportpdf.h"
+#include "resultfile/codepage.h"
+#include "resultfile/resultfile.h"
+
+namespace cli {
+namespace {
+
+int runPdf(const GlobalOptions& globals, const QCommandLineParser& parser)
+{
+    const QString out = QStringLiteral("output");
+    if (parser.positionalArguments().size() != 1)
+        return usageError(QStringLiteral("pdf takes one result file"), "pdf");
+    if (!parser.isSet(out) || parser.value(out).isEmpty())
+        return usageError(QStringLiteral("pdf needs -o OUT"), "pdf");
+
+    const resultfile::OpenOutcome outcome = openResult(globals, parser.positionalArguments().front());
+    if (outcome.error)
+        return fail(*outcome.error);
+    const QByteArray pdf = exporting::RenderReportPdf(resultfile::fromCp1251(outcome.resultName),
+        resultfile::fromCp1251(resultfile::ReportBytes(outcome.report)), exporting::ChartModelOf(outcome));
+    exporting::WriteFileAtomically(parser.value(out), pdf);
+    return kExitOk;
+}
+
+const bool registered = registerCommand({
+    .name = "pdf",
+    .summary = "the report and the task chart of one result file on A4 pages, as a PDF document",
+    .arguments = {{.name = "RESULT_FILE", .help = "the result file"}},
+    .options = {{.shortName = "o",
+        .longName = "output",
+        .valueName = "OUT.pdf",
+        .help = "write the PDF document to OUT.pdf",
+        .required = true}},
+    .writes
+    = "A4 pages with 15 mm margins: the task chart across the top of page 1, drawn as vectors, the "
+      "report below it in a monospace font at 10 pt, long lines wrapped, continued on further pages, "
+      "the page number at each page's foot. The text is searchable, in embedded fonts; the document's "
+      "title is the result's name. OUT.pdf is replaced only by a complete file; on a failure an "
+      "existing one is left as it was.",
+    .run = &runPdf,
+    .needsGui = true,
+});
+
+} // namespace
+} // namespace cli

@@ -1,0 +1,80 @@
+// vesk-zrt-cli summary PATH... -o OUT.csv: one CSV row per result file.
+#include "command.h"
+
+#include "export/exporterrors.h"
+#include "export/filewriter.h"
+#include "export/summarytable.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace cli {
+namespace {
+
+int runSummary(const GlobalOptions& globals, const QCommandLineParser& parser)
+{
+    const QString out = QStringLiteral("output"), delimiterOption = QStringLiteral("delimiter");
+    if (parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("summary needs at least one result file or folder"), "summary");
+    if (!parser.isSet(out) || parser.value(out).isEmpty())
+        return usageError(QStringLiteral("summary needs -o OUT"), "summary");
+    QChar delimiter = u',';
+    if (parser.isSet(delimiterOption)) {
+        const QString d = parser.value(delimiterOption);
+        // A quote or a line break cannot separate fields: they are what quoting is for.
+        if (d.size() != 1 || d == u'"' || d == u'\r' || d == u'\n')
+            return usageError(
+                QStringLiteral("--delimiter takes one character other than a quote or a line break"),
+                "summary");
+        delimiter = d.front();
+    }
+
+    const resultfile::ScrambleKey key
+        = resultfile::LoadScrambleKey(globals.configFile, QCoreApplication::applicationDirPath());
+    if (!key.isValid())
+        return fail(key.error());
+
+    const exporting::SummaryResult summary
+        = exporting::BuildSummary(parser.positionalArguments(), key, delimiter);
+    if (parser.value(out) == QLatin1String("-")) {
+        const QByteArray& bytes = summary.csv;
+        if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout)
+                != static_cast<size_t>(bytes.size())
+            || std::fflush(stdout) != 0)
+            return fail(QString::fromUtf8(exporting::msg::kWriteError));
+    } else {
+        exporting::WriteFileAtomically(parser.value(out), summary.csv);
+    }
+    QTextStream err(stderr);
+    for (const exporting::BatchFailure& f : summary.failures)
+        err << QStringLiteral("vesk-zrt-cli: %1: %2\n").arg(f.path, f.message);
+    return summary.failures.empty() ? kExitOk : kExitFailed;
+}
+
+const bool registered = registerCommand({
+    .name = "summary",
+    .summary = "one CSV row per result file, for a spreadsheet",
+    .arguments = {{.name = "PATH...", .help = "result files, or folders: their *.txt and *.cry files (any case)"}},
+    .options = {
+        {.shortName = "o",
+            .longName = "output",
+            .valueName = "OUT.csv",
+            .help = "write the table to OUT.csv; - writes it to standard output",
+            .required = true},
+        {.longName = "delimiter",
+            .valueName = "CHAR",
+            .help = "the field delimiter, one character; ; suits a spreadsheet set to a Russian locale",
+            .defaultValue = ","},
+    },
+    .writes = "A row for every result file that opens, in the order of the export command, under the header "
+              "file,result_name,subject,norm,mean,sd,tN_np,tN_nm,tN_nadd (N = 1 to 5),below_band,above_band. "
+              "UTF-8 with a byte-order mark, CR LF line ends, fields quoted where they need it, numbers with "
+              "\".\". A file that fails has no row and is listed on standard error; the table is still written "
+              "(whole or not at all) and the exit code is 1.",
+    .run = &runSummary,
+});
+
+} // namespace
+} // namespace cli
