@@ -16,18 +16,34 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdlib>
+#include <tuple>
+
 namespace app {
 
 QString UsageText()
 {
     return QStringLiteral("Usage: vesk-zrt [--config FILE] [RESULT_FILE]\n"
                           "\n"
+                          "The viewer of ZRT test results: opens RESULT_FILE, or the file chosen with\n"
+                          "Open, and shows its report and task chart, which Save writes as text and GIF.\n"
+                          "\n"
+                          "Arguments:\n"
                           "  RESULT_FILE    a result file to open at start\n"
-                          "  --config FILE  INI file with ScrambleKey (default: vesk-zrt.ini beside\n"
-                          "                 the program, then vesk-zrt/vesk-zrt.ini in the user's\n"
+                          "\n"
+                          "Options:\n"
+                          "  --config FILE  the INI file that holds ScrambleKey (default: vesk-zrt.ini\n"
+                          "                 beside the program, then vesk-zrt/vesk-zrt.ini in the user's\n"
                           "                 configuration folder, then in the system's (/etc/xdg))\n"
                           "  -h, --help     this text\n"
-                          "  -v, --version  the version\n");
+                          "  -v, --version  the version\n"
+                          "\n"
+                          "Exit codes:\n"
+                          "  0  the window was closed\n"
+                          "  1  no display to open the window on\n"
+                          "  2  usage error: the command line is wrong\n"
+                          "\n"
+                          "The same work without a window: vesk-zrt-cli --help. The manual: man vesk-zrt.\n");
 }
 
 StartOptions ParseArguments(const QStringList& args)
@@ -40,12 +56,15 @@ StartOptions ParseArguments(const QStringList& args)
     parser.addOptions({config, help, version});
 
     StartOptions options;
-    if (!parser.parse(args)) {
+    // Known even beside an unknown option: Qt's own (-platform, -style ...)
+    // are not removed yet when the arguments are read before the GUI starts.
+    const bool parsed = parser.parse(args);
+    options.help = parser.isSet(help);
+    options.version = parser.isSet(version);
+    if (!parsed) {
         options.error = parser.errorText();
         return options;
     }
-    options.help = parser.isSet(help);
-    options.version = parser.isSet(version);
     if (parser.isSet(config)) {
         options.configFile = parser.value(config);
         if (options.configFile->isEmpty())
@@ -69,9 +88,71 @@ bool LoadQtTranslations(QCoreApplication& app)
     return QCoreApplication::installTranslator(translator);
 }
 
+namespace {
+
+// While QApplication starts, Qt reports a display it cannot reach with a few
+// warnings and then a fatal message about its platform plugins, and aborts.
+// The warnings are held back; the fatal message becomes one plain sentence.
+bool guiStarting = false;
+QtMessageHandler previousHandler = nullptr;
+QList<std::tuple<QtMsgType, QByteArray, QString>> heldMessages;
+
+void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!guiStarting) {
+        previousHandler(type, context, message);
+        return;
+    }
+    if (type == QtFatalMsg) {
+        QTextStream(stderr) << "vesk-zrt: " << NoDisplayMessage(qEnvironmentVariable("QT_QPA_PLATFORM"))
+                            << "\n";
+        std::_Exit(1);
+    }
+    heldMessages.append({type, QByteArray(context.category ? context.category : ""), message});
+}
+
+QStringList rawArguments(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+} // namespace
+
+QString NoDisplayMessage(const QString& platform)
+{
+    if (!platform.isEmpty())
+        return QStringLiteral("cannot open the window: the display platform \"%1\" could not be started.")
+            .arg(platform);
+    return QStringLiteral(
+        "cannot open the window: no display could be reached (is DISPLAY or WAYLAND_DISPLAY set?).");
+}
+
 int RunProgram(int& argc, char** argv)
 {
+    // --help and --version need no display, so they are answered first.
+    const StartOptions early = ParseArguments(rawArguments(argc, argv));
+    if (early.help) {
+        QTextStream(stdout) << UsageText();
+        return 0;
+    }
+    if (early.version) {
+        QTextStream(stdout) << "vesk-zrt " << vesk::kVersion << "\n";
+        return 0;
+    }
+
+    guiStarting = true;
+    previousHandler = qInstallMessageHandler(startupMessageHandler);
     QApplication application(argc, argv);
+    guiStarting = false;
+    qInstallMessageHandler(previousHandler);
+    for (const auto& [type, category, message] : std::as_const(heldMessages)) {
+        const QMessageLogContext context(nullptr, 0, nullptr, category.constData());
+        previousHandler(type, context, message);
+    }
+    heldMessages.clear();
     QCoreApplication::setApplicationName(QStringLiteral("vesk-zrt"));
     QCoreApplication::setApplicationVersion(QLatin1String(vesk::kVersion));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vesk/appicon.png")));
@@ -79,18 +160,11 @@ int RunProgram(int& argc, char** argv)
 
     const StartOptions options = ParseArguments(QCoreApplication::arguments());
     if (!options.error.isEmpty()) {
-        QTextStream(stderr) << "vesk-zrt: " << options.error << "\n" << UsageText();
+        QTextStream(stderr) << "vesk-zrt: " << options.error
+                            << "\nUsage: vesk-zrt [--config FILE] [RESULT_FILE]\n"
+                               "Run 'vesk-zrt --help' for the options.\n";
         return 2;
     }
-    if (options.help) {
-        QTextStream(stdout) << UsageText();
-        return 0;
-    }
-    if (options.version) {
-        QTextStream(stdout) << "vesk-zrt " << vesk::kVersion << "\n";
-        return 0;
-    }
-
     resultfile::TakeRegionalDecimalSeparator();
 
     const resultfile::ScrambleKey key

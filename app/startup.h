@@ -22,15 +22,21 @@ struct StartOptions {
 /// Reads the arguments (args[0] is the program).
 StartOptions ParseArguments(const QStringList& args);
 
-/// The usage text printed for --help and under a command-line error.
+/// The text printed for --help.
 QString UsageText();
+
+/// The one sentence printed when the window cannot be opened: no display, or
+/// the platform named in QT_QPA_PLATFORM (`platform`, may be empty) failed.
+QString NoDisplayMessage(const QString& platform);
 
 /// Installs Qt's Russian translations, so that the standard dialogs and
 /// buttons speak the window's language. False when they are not installed.
 bool LoadQtTranslations(QCoreApplication& app);
 
 /// The whole program: start-up, the message loop until the main window is
-/// closed, shut-down. Returns the exit code (2 for a wrong command line).
+/// closed, shut-down. --help and --version are answered before the GUI
+/// starts. Returns the exit code: 2 for a wrong command line, 1 when no
+/// display can be reached.
 int RunProgram(int& argc, char** argv);
 
 } // namespace app

@@ -1,6 +1,10 @@
 #include "app/startup.h"
+#include "version/version.h"
 
 #include <QApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace app;
@@ -12,6 +16,8 @@ private slots:
     void arguments_data();
     void arguments();
     void russianTranslations();
+    void withoutDisplay_data();
+    void withoutDisplay();
 };
 
 void TestStartup::arguments_data()
@@ -63,6 +69,57 @@ void TestStartup::russianTranslations()
     // The standard dialogs speak the window's language.
     QVERIFY(LoadQtTranslations(*qApp));
     QCOMPARE(QCoreApplication::translate("QFileDialog", "&Open"), QStringLiteral("&Открыть"));
+}
+
+void TestStartup::withoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM; empty: unset
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QString noDisplay = QStringLiteral("vesk-zrt: cannot open the window: no display could be reached "
+                                             "(is DISPLAY or WAYLAND_DISPLAY set?).\n");
+    QTest::newRow("--help") << QStringList{"--help"} << QString() << 0 << UsageText() << QString();
+    QTest::newRow("-h beside a Qt option")
+        << QStringList{"-platform", "xcb", "-h"} << QString() << 0 << UsageText() << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << QString() << 0 << "vesk-zrt 1.01\n"
+                               << QString();
+    QTest::newRow("no display") << QStringList{} << QString() << 1 << QString() << noDisplay;
+    QTest::newRow("a file, no display") << QStringList{"a.cry"} << QString() << 1 << QString() << noDisplay;
+    QTest::newRow("no such platform")
+        << QStringList{} << "nosuch" << 1 << QString()
+        << "vesk-zrt: cannot open the window: the display platform \"nosuch\" could not be started.\n";
+    QTest::newRow("usage error") << QStringList{"a.cry", "b.cry"} << "offscreen" << 2 << QString()
+                                 << "vesk-zrt: only one result file can be opened\n"
+                                    "Usage: vesk-zrt [--config FILE] [RESULT_FILE]\n"
+                                    "Run 'vesk-zrt --help' for the options.\n";
+}
+
+// The real program, started as from a console without a graphical session.
+void TestStartup::withoutDisplay()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, platform);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    const QTemporaryDir runtimeDir; // else Qt warns about its absence
+    QVERIFY(runtimeDir.isValid());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt"), args);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), err);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), out);
+    QCOMPARE(p.exitCode(), exitCode);
 }
 
 QTEST_MAIN(TestStartup)
