@@ -171,6 +171,7 @@ int RunProgram(int& argc, char** argv)
         = resultfile::LoadScrambleKey(options.configFile, QCoreApplication::applicationDirPath());
     TForm1 form(key);
     TAboutBox about;
+    form.setAboutBox(&about);
     form.show();
     if (options.resultFile) {
         // Once the loop runs and the window shows, as a choice in the dialog

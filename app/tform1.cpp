@@ -51,6 +51,28 @@ TForm1::TForm1(resultfile::ScrambleKey key, QWidget* parent)
     setWindowIconText(QString::fromUtf16(kApplicationTitle));
     setWindowIcon(QIcon(QStringLiteral(":/vesk/appicon.png")));
 
+    buildPanel();
+    buildCommands();
+
+    resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
+    setWindowState(Qt::WindowMaximized);
+    // Where the platform can maximise a window that the user cannot resize,
+    // the border is fixed. On X11 a window whose minimum and maximum sizes
+    // are equal cannot be maximised, and opening maximised comes first.
+    if (QGuiApplication::platformName() == QLatin1String("windows"))
+        setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+
+    RunHandler([this] { FormCreate(); });
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::buildPanel()
+{
     // The client area carries the window's font; the menu bar keeps the
     // system's, as menus do on every desktop.
     auto* client = new QWidget(this);
@@ -80,69 +102,56 @@ TForm1::TForm1(resultfile::ScrambleKey key, QWidget* parent)
     meAnalysis->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     meAnalysis->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     meAnalysis->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
 
+QAction* TForm1::addCommand(QWidget* menu, const QString& text, std::function<void()> handler)
+{
+    auto* action = new QAction(text, menu);
+    menu->addAction(action);
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { RunHandler(handler); });
+    return action;
+}
+
+void TForm1::buildCommands()
+{
     QMenuBar* MainMenu1 = menuBar();
-    mmOpen = MainMenu1->addAction(QStringLiteral("Open"));
+    mmOpen = addCommand(MainMenu1, QStringLiteral("Open"), [this] { mmOpenClick(); });
     mmOpen->setObjectName(QStringLiteral("mmOpen"));
-    connect(mmOpen, &QAction::triggered, this, [this] { RunHandler([this] { mmOpenClick(); }); });
     mmSave = MainMenu1->addMenu(QStringLiteral("Save"));
     mmSave->setObjectName(QStringLiteral("mmSave"));
-    mmAnalysis = mmSave->addAction(QStringLiteral("Analysis"));
+    mmAnalysis = addCommand(mmSave, QStringLiteral("Analysis"), [this] { mmAnalysisClick(); });
     mmAnalysis->setObjectName(QStringLiteral("mmAnalysis"));
-    connect(mmAnalysis, &QAction::triggered, this, [this] { RunHandler([this] { mmAnalysisClick(); }); });
-    mmChart = mmSave->addAction(QStringLiteral("Chart"));
+    mmChart = addCommand(mmSave, QStringLiteral("Chart"), [this] { mmChartClick(); });
     mmChart->setObjectName(QStringLiteral("mmChart"));
-    connect(mmChart, &QAction::triggered, this, [this] { RunHandler([this] { mmChartClick(); }); });
-    buildWindowMenu();
 
-    resize(kClientSize.width(), kClientSize.height() + MainMenu1->sizeHint().height());
-    setWindowState(Qt::WindowMaximized);
-    // Where the platform can maximise a window that the user cannot resize,
-    // the border is fixed. On X11 a window whose minimum and maximum sizes
-    // are equal cannot be maximised, and opening maximised comes first.
-    if (QGuiApplication::platformName() == QLatin1String("windows"))
-        setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-
-    RunHandler([this] { FormCreate(); });
-}
-
-TForm1::~TForm1()
-{
-    if (Form1 == this)
-        Form1 = nullptr;
-}
-
-void TForm1::buildWindowMenu()
-{
     // Linux desktops give a program no access to its window's system menu, so
     // the window carries its own in that place, with the same commands.
     windowMenu = new QMenu(this);
     windowMenu->setObjectName(QStringLiteral("windowMenu"));
-    const auto addCommand = [this](const QString& text, int command) {
-        QAction* action = windowMenu->addAction(text);
-        action->setData(command);
-        connect(action, &QAction::triggered, this,
-            [this, command] { RunHandler([=, this] { WMSysCommand(command); }); });
+    const auto addWindowCommand = [this](const QString& text, SysCommand command) {
+        addCommand(windowMenu, text, [this, command] { WMSysCommand(command); })->setData(command);
     };
-    addCommand(QStringLiteral("Восстановить"), kScRestore);
-    addCommand(QStringLiteral("Свернуть"), kScMinimize);
-    addCommand(QStringLiteral("Развернуть"), kScMaximize);
+    addWindowCommand(QStringLiteral("Восстановить"), kScRestore);
+    addWindowCommand(QStringLiteral("Свернуть"), kScMinimize);
+    addWindowCommand(QStringLiteral("Развернуть"), kScMaximize);
     windowMenu->addSeparator();
-    addCommand(QStringLiteral("Закрыть"), kScClose);
-    connect(windowMenu, &QMenu::aboutToShow, this, [this] { updateWindowMenu(); });
+    addWindowCommand(QStringLiteral("Закрыть"), kScClose);
+    connect(windowMenu, &QMenu::aboutToShow, this, [this] { updateCommands(); });
 
-    windowMenuButton = new QToolButton(menuBar());
+    windowMenuButton = new QToolButton(MainMenu1);
     windowMenuButton->setObjectName(QStringLiteral("windowMenuButton"));
     windowMenuButton->setIcon(windowIcon());
     windowMenuButton->setAutoRaise(true);
     windowMenuButton->setPopupMode(QToolButton::InstantPopup);
     windowMenuButton->setMenu(windowMenu);
     windowMenuButton->setFocusPolicy(Qt::NoFocus);
-    menuBar()->setCornerWidget(windowMenuButton, Qt::TopRightCorner);
+    MainMenu1->setCornerWidget(windowMenuButton, Qt::TopRightCorner);
 }
 
-void TForm1::updateWindowMenu()
+void TForm1::updateCommands()
 {
+    mmSave->menuAction()->setEnabled(opened_);
+
     const bool maximised = isMaximized();
     const bool minimised = isMinimized();
     for (QAction* action : windowMenu->actions()) {
@@ -168,15 +177,16 @@ void TForm1::FormCreate()
     workFolder_ = resultfile::WorkFolder(exeDir_);
 
     windowMenu->addSeparator();
-    QAction* about = windowMenu->addAction(QStringLiteral("О программе"));
+    QAction* about
+        = addCommand(windowMenu, QStringLiteral("О программе"), [this] { WMSysCommand(IDM_ABOUT); });
     about->setObjectName(QStringLiteral("aboutItem"));
     about->setData(IDM_ABOUT);
-    connect(about, &QAction::triggered, this, [this] { RunHandler([this] { WMSysCommand(IDM_ABOUT); }); });
 
     decodeMemo_ = {};
     meAnalysis->clear();
     ChartTime->raise();
-    mmSave->menuAction()->setEnabled(false);
+    opened_ = false;
+    updateCommands();
     paTest->hide();
     // The save dialog's filter is fixed in SaveDialogState.
     OpenDialog1.filter = FileFilter::parse(QString::fromUtf16(kOpenFilter));
@@ -197,8 +207,8 @@ void TForm1::WMSysCommand(int command)
 {
     switch (command) {
     case IDM_ABOUT:
-        if (AboutBox)
-            AboutBox->setVisible(true);
+        if (aboutBox_)
+            aboutBox_->setVisible(true);
         break;
     case kScRestore:
         showNormal();
@@ -215,6 +225,11 @@ void TForm1::WMSysCommand(int command)
     default:
         break;
     }
+}
+
+void TForm1::setAboutBox(TAboutBox* box)
+{
+    aboutBox_ = box;
 }
 
 void TForm1::setFileChooser(std::unique_ptr<FileChooser> chooser)
@@ -255,7 +270,8 @@ void TForm1::openChosenFile(const QString& path)
         if (opened.error)
             throw resultfile::ConversionError(*opened.error);
     }
-    mmSave->menuAction()->setEnabled(true);
+    opened_ = true;
+    updateCommands();
     busy.restore();
     paTest->show();
 }

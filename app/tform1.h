@@ -14,8 +14,10 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,15 +32,21 @@ class ChartTime;
 
 namespace app {
 
+class TAboutBox;
+
 /// Command value of the About item in the window menu.
 inline constexpr int IDM_ABOUT = 1025;
 
-/// The window commands of the window menu, with the values the system menu
-/// gives them.
-inline constexpr int kScMinimize = 0xF020;
-inline constexpr int kScMaximize = 0xF030;
-inline constexpr int kScClose = 0xF060;
-inline constexpr int kScRestore = 0xF120;
+/// The window commands of the window menu: Windows' own WM_SYSCOMMAND values
+/// (SC_MINIMIZE ...). Linux gives a program no system menu, so the window
+/// carries its own with these values, and WMSysCommand reads one number the
+/// same way whichever menu sent it.
+enum SysCommand : int {
+    kScMinimize = 0xF020,
+    kScMaximize = 0xF030,
+    kScClose = 0xF060,
+    kScRestore = 0xF120,
+};
 
 /// The main window's caption; nothing changes it during the run.
 inline constexpr char16_t kMainCaption[]
@@ -73,6 +81,10 @@ public:
     /// Open's work after the dialog (from the busy cursor on) for `path`, as
     /// if the user had chosen it; the command line's file comes in here.
     void openChosenFile(const QString& path);
+
+    /// The About window that IDM_ABOUT shows; the window does not own it, and
+    /// forgets it when it is destroyed. Without one the About item does nothing.
+    void setAboutBox(TAboutBox* box);
 
     /// Replaces the dialogs (tests); the window owns the chooser.
     void setFileChooser(std::unique_ptr<FileChooser> chooser);
@@ -122,13 +134,23 @@ protected:
 private:
     void FormCreate();
     void FormClose();
-    void buildWindowMenu();
-    void updateWindowMenu();
+    /// The client area: paTest with the chart and the report.
+    void buildPanel();
+    /// The menu bar and the window menu, every command through addCommand.
+    void buildCommands();
+    /// Appends a command to `menu` (a QMenuBar or a QMenu) whose handler runs
+    /// through the one catch point.
+    QAction* addCommand(QWidget* menu, const QString& text, std::function<void()> handler);
+    /// Sets every command's state: Save from whether an Open has succeeded,
+    /// the window commands from the window's state.
+    void updateCommands();
     void fillReport(const std::vector<QByteArray>& report);
     /// Whether path may be written: it does not exist, or the user agrees to replace it.
     bool mayWrite(const QString& path);
 
     resultfile::ScrambleKey key_;
+    QPointer<TAboutBox> aboutBox_;
+    bool opened_ = false; // an Open has succeeded; Save stays on from then
     std::unique_ptr<FileChooser> fileChooser_;
     QString exeDir_;
     QString workFolder_;

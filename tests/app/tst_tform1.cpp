@@ -147,6 +147,7 @@ void TestForm1::init()
     });
     form_ = std::make_unique<TForm1>(testKey());
     about_ = std::make_unique<TAboutBox>();
+    form_->setAboutBox(about_.get());
     auto chooser = std::make_unique<FakeChooser>();
     chooser_ = chooser.get();
     form_->setFileChooser(std::move(chooser));
