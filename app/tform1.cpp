@@ -257,10 +257,12 @@ void TForm1::openChosenFile(const QString& path)
     const resultfile::OpenOutcome opened = resultfile::OpenResultFile(path, key_);
     decodeMemo_ = opened.text;
     ChartTime->ClearTaskChart();
-    resultName_ = opened.resultName;
-    subjectInfo_ = opened.subjectInfo;
+    // The names belong to the report: while the old report stays, so do they,
+    // and Save > Analysis never offers one subject's name for another's report.
     if (opened.reached == Step::Decoded)
         throw resultfile::ConversionError(opened.error.value_or(QString()));
+    resultName_ = opened.resultName;
+    subjectInfo_ = opened.subjectInfo;
     {
         const UpdateBracket bracket(meAnalysis);
         fillReport(opened.report);

@@ -95,7 +95,8 @@ public:
     /// The folder of Data and Results (resultfile::WorkFolder), ending in a
     /// separator: ExeDir in the portable layout.
     const QString& WorkFolder() const { return workFolder_; }
-    /// Lines 2 and 1 of the last decoded text (Windows-1251), empty at start.
+    /// Lines 2 and 1 (Windows-1251) of the decoded text that the report was
+    /// last built from; empty at start.
     const QByteArray& ResultName() const { return resultName_; }
     const QByteArray& SubjectInfo() const { return subjectInfo_; }
     /// The last decoded result text.

@@ -21,6 +21,9 @@ ChartTime::ChartTime(QWidget* parent)
 void ChartTime::ClearTaskChart()
 {
     model_.clearSeries();
+    // A hover label belongs to the points just removed: the next file's chart
+    // must never show the previous file's numbers.
+    model_.setBottomAxisTitle(QString::fromUtf16(kBottomAxisTitle));
     update();
 }
 

@@ -23,7 +23,9 @@ class ChartTime : public QWidget {
 public:
     explicit ChartTime(QWidget* parent = nullptr);
 
-    /// Removes every point of every series, in their order. Cannot fail.
+    /// Removes every point of every series, in their order, and puts back the
+    /// bottom axis title "Номер задания" that a hover may have replaced.
+    /// Cannot fail.
     void ClearTaskChart();
 
     /// Adds the five tasks' points from the task rows of `text`, then sets the

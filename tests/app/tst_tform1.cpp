@@ -3,6 +3,7 @@
 #include "app/tform1.h"
 
 #include "chart/charttime.h"
+#include "export/outputnames.h"
 #include "fixtures.h"
 #include "resultfile/codepage.h"
 #include "resultfile/resultfile.h"
@@ -120,6 +121,9 @@ private slots:
     void failureTable_data();
     void failureTable();
     void reopeningDiscardsEditsAndDoesNotDoublePoints();
+    void namesStayWithTheirReport_data();
+    void namesStayWithTheirReport();
+    void openResetsTheHoverLabel();
     void memoKeepsWhatItShowsExactly();
     void caretStaysInViewAfterTheLastLine();
     void closingTheMainWindowEndsTheProgram();
@@ -394,8 +398,9 @@ void TestForm1::failureTable()
     const bool reportNew = reached >= int(Reached::Reported);
     const resultfile::DecodedText text(decoded);
     QCOMPARE(after.decoded, decodedNew ? decoded : before.decoded);
-    QCOMPARE(after.resultName, decodedNew ? text.line(2).toByteArray() : before.resultName);
-    QCOMPARE(after.subjectInfo, decodedNew ? text.line(1).toByteArray() : before.subjectInfo);
+    // The names change only together with the report they belong to.
+    QCOMPARE(after.resultName, reportNew ? text.line(2).toByteArray() : before.resultName);
+    QCOMPARE(after.subjectInfo, reportNew ? text.line(1).toByteArray() : before.subjectInfo);
     QCOMPARE(after.memo, reportNew ? reportText(decoded) : before.memo);
     QCOMPARE(after.report, reportNew ? resultfile::BuildReport(text) : before.report);
     QCOMPARE(after.seriesCounts, counts.isEmpty() ? before.seriesCounts : counts);
@@ -403,6 +408,48 @@ void TestForm1::failureTable()
     QCOMPARE(after.chartFoot, before.chartFoot);
     QCOMPARE(after.saveEnabled, afterSuccess);
     QCOMPARE(after.panelShown, afterSuccess);
+}
+
+void TestForm1::namesStayWithTheirReport_data()
+{
+    QTest::addColumn<QByteArray>("second"); // decoded text of the failing Open
+    QTest::addColumn<bool>("reportNew");
+    QTest::newRow("regression: mean not a number") << withLine(fixtures::validLines(), 10, "x") << false;
+    QTest::newRow("regression: empty file") << QByteArray() << false;
+    QTest::newRow("task row bad: the new report, the new names")
+        << withLine(fixtures::validLines(), 17, fixtures::taskRow(3, "2x", "0", "2")) << true;
+}
+
+// Save > Analysis offers the name of the subject whose report the memo holds.
+void TestForm1::namesStayWithTheirReport()
+{
+    QFETCH(QByteArray, second);
+    QFETCH(bool, reportNew);
+    open(write(QStringLiteral("first.cry"), otherFile()));
+    open(write(QStringLiteral("second.cry"), second));
+    QCOMPARE(errors_.size(), 1);
+    const resultfile::DecodedText text(reportNew ? second : otherFile());
+    QCOMPARE(form_->ResultName(), text.line(2).toByteArray());
+    QCOMPARE(form_->SubjectInfo(), text.line(1).toByteArray());
+    QCOMPARE(form_->reportLines(), resultfile::BuildReport(text));
+    form_->mmAnalysis->trigger(); // the fake dialog cancels
+    QCOMPARE(form_->SaveDialog.fileName,
+        exporting::AnalysisDefaultName(
+            form_->WorkFolder(), resultfile::fromCp1251(text.line(2).toByteArray())));
+}
+
+void TestForm1::openResetsTheHoverLabel()
+{
+    open(write(QStringLiteral("first.cry"), fixtures::joinLines(fixtures::validLines())));
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QTRY_VERIFY(!form_->ChartTime->lastLayout().dataPoints.empty());
+    form_->ChartTime->ChartTimeMouseMove(form_->ChartTime->lastLayout().dataPoints.at(2));
+    QCOMPARE(form_->ChartTime->bottomAxisTitle(), QStringLiteral("N+ 21, N- 0, Nadd 2"));
+    for (const QByteArray& next : {otherFile(), withLine(fixtures::validLines(), 10, "x")}) {
+        open(write(QStringLiteral("next.cry"), next));
+        // The saved picture is drawn from this title: no numbers of the previous file.
+        QCOMPARE(form_->ChartTime->bottomAxisTitle(), QStringLiteral("Номер задания"));
+    }
 }
 
 void TestForm1::reopeningDiscardsEditsAndDoesNotDoublePoints()

@@ -49,7 +49,7 @@ private slots:
     void placementAndSize();
     void hoverReadOut();
     void hoverOnPlotEdges();
-    void openKeepsHoverTitle();
+    void regressionClearResetsHoverTitle();
     void failingFillKeepsEarlierPoints();
     void offscreenRenderIsTheScreenPicture();
     void pixelsOfDemoLikeChart();
@@ -148,16 +148,21 @@ void TestChartTime::hoverOnPlotEdges()
     }
 }
 
-void TestChartTime::openKeepsHoverTitle()
+void TestChartTime::regressionClearResetsHoverTitle()
 {
     moveTo(chartWidget->lastLayout().dataPoints[4]);
     QCOMPARE(chartWidget->bottomAxisTitle(), QStringLiteral("N+ 19, N- 1, Nadd 0"));
     fill(textWith({{"1", "1", "1"}, {"2", "2", "2"}, {"3", "3", "3"}, {"4", "4", "4"}, {"5", "5", "5"}}), 3,
         1);
     QCOMPARE(chartWidget->seriesPoints(SeriesTData).size(), std::size_t(5));
-    QCOMPARE(chartWidget->bottomAxisTitle(), QStringLiteral("N+ 19, N- 1, Nadd 0"));
-    // It also shows in the saved picture's source.
-    QCOMPARE(chartWidget->model().bottomAxisTitle(), QStringLiteral("N+ 19, N- 1, Nadd 0"));
+    QCOMPARE(chartWidget->bottomAxisTitle(), kNoPoint);
+    // The saved picture is drawn from the model: no label of the previous file.
+    QCOMPARE(chartWidget->model().bottomAxisTitle(), kNoPoint);
+    // Also when the fill fails: the cleared chart has no label of its own.
+    moveTo(chartWidget->lastLayout().dataPoints[0]);
+    QCOMPARE(chartWidget->bottomAxisTitle(), QStringLiteral("N+ 1, N- 1, Nadd 1"));
+    chartWidget->ClearTaskChart();
+    QCOMPARE(chartWidget->bottomAxisTitle(), kNoPoint);
 }
 
 void TestChartTime::failingFillKeepsEarlierPoints()
