@@ -1,6 +1,8 @@
 #include "errorbox.h"
 
-#include "resultfile/errors.h"
+#include "errortext.h"
+
+#include "files/fileerrors.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -43,7 +45,7 @@ std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text)
 
 void ShowErrorBox(const QString& message)
 {
-    const QString text = resultfile::DisplayMessage(message);
+    const QString text = ErrorBoxText(message);
     if (const ErrorBoxFn& box = replacement())
         box(text);
     else
@@ -62,10 +64,8 @@ void RunHandler(const std::function<void()>& handler) noexcept
     try {
         try {
             handler();
-        } catch (const std::exception& e) {
-            ShowErrorBox(QString::fromUtf8(e.what()));
         } catch (...) {
-            ShowErrorBox(QStringLiteral("Unknown error"));
+            ShowErrorBox(files::UserMessage(std::current_exception()));
         }
     } catch (...) {
         // The box itself failed (out of memory): nothing is left to tell the

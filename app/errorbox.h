@@ -32,7 +32,7 @@ ErrorBoxFn SetErrorBox(ErrorBoxFn box);
 std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text);
 
 /// The single catch point: runs `handler`; an exception escaping it ends the
-/// handler and its what() (UTF-8) is shown in the error box.
+/// handler and its message (files::UserMessage) is shown in the error box.
 void RunHandler(const std::function<void()>& handler) noexcept;
 
 } // namespace app

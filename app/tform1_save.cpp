@@ -4,20 +4,20 @@
 #include "busycursor.h"
 
 #include "chart/charttime.h"
-#include "export/filewriter.h"
 #include "export/outputnames.h"
 #include "export/reporttext.h"
+#include "files/atomicwriter.h"
 #include "gif/qimagebitmap.h"
 #include "resultfile/codepage.h"
 #include "resultfile/resultfile.h"
-
-#include <QFileInfo>
 
 namespace app {
 
 bool TForm1::mayWrite(const QString& path)
 {
-    return !QFileInfo::exists(path) || fileChooser_->confirmReplace(this, path);
+    // A dangling link is an existing file too: the question comes before the
+    // write replaces it.
+    return !files::EntryExists(path) || fileChooser_->confirmReplace(this, path);
 }
 
 void TForm1::mmAnalysisClick()
@@ -33,7 +33,7 @@ void TForm1::mmAnalysisClick()
     if (!mayWrite(path))
         return;
     BusyCursor busy;
-    exporting::WriteFileAtomically(path, bytes);
+    files::WriteFileAtomically(path, bytes);
 }
 
 void TForm1::mmChartClick()
@@ -47,7 +47,7 @@ void TForm1::mmChartClick()
     BusyCursor busy;
     // The chart's own painting at its logical size, not a copy of the screen:
     // the same file on every screen, and no window lying over it.
-    exporting::WriteFileAtomically(path, gif::encodeGif(ChartTime->renderImage()));
+    files::WriteFileAtomically(path, gif::encodeGif(ChartTime->renderImage()));
 }
 
 } // namespace app

@@ -2,7 +2,6 @@
 #include "command.h"
 
 #include "export/chartpicture.h"
-#include "export/filewriter.h"
 #include "gif/qimagebitmap.h"
 #include "resultfile/resultfile.h"
 
@@ -21,7 +20,7 @@ int runChart(const GlobalOptions& globals, const QCommandLineParser& parser)
     if (outcome.error)
         return fail(*outcome.error);
     // Encoded whole before the file is touched: a failure leaves no file behind.
-    exporting::WriteFileAtomically(parser.value(out), gif::encodeGif(exporting::RenderChartPicture(outcome)));
+    writeOutput(parser.value(out), gif::encodeGif(exporting::RenderChartPicture(outcome)));
     return kExitOk;
 }
 
@@ -32,7 +31,7 @@ const bool registered = registerCommand({
     .options = {{.shortName = "o",
         .longName = "output",
         .valueName = "OUT.gif",
-        .help = "write the chart picture to OUT.gif",
+        .help = "write the chart picture to OUT.gif (- for standard output)",
         .required = true}},
     .writes = "The task chart as the window draws it, 1023 x 369 pixels, as a GIF 87a picture. OUT.gif is "
               "replaced only by a complete file; on a failure an existing one is left as it was.",

@@ -1,6 +1,7 @@
 // vesk-zrt-cli export PATH... : both outputs of many result files at once.
 #include "command.h"
 
+#include "app/errortext.h"
 #include "export/batchexport.h"
 #include "export/exporterrors.h"
 #include "export/outputnames.h"
@@ -31,12 +32,15 @@ public:
         QTextStream err(stderr);
         const int done = doneBefore + 1;
         if (!terminal_) {
-            err << QStringLiteral("[%1/%2] %3 %4\n").arg(done).arg(total).arg(ok ? "ok" : "FAILED", path);
+            err << QStringLiteral("[%1/%2] %3 %4\n")
+                       .arg(done)
+                       .arg(total)
+                       .arg(ok ? "ok" : "FAILED", Printable(path));
             return;
         }
         constexpr int kWidth = 30;
         const int filled = total > 0 ? done * kWidth / total : kWidth;
-        QString name = QFileInfo(path).fileName();
+        QString name = Printable(QFileInfo(path).fileName());
         if (name.size() > 40)
             name = name.left(37) + QStringLiteral("...");
         err << QStringLiteral("\r\x1b[K[%1%2] %3/%4 %5")
@@ -93,7 +97,8 @@ int runExport(const GlobalOptions& globals, const QCommandLineParser& parser)
     out.flush();
     QTextStream err(stderr);
     for (const exporting::BatchFailure& f : summary.failures)
-        err << QStringLiteral("vesk-zrt-cli: %1: %2\n").arg(f.path, f.message);
+        err << QStringLiteral("vesk-zrt-cli: %1: %2\n")
+                   .arg(Printable(f.path), Printable(app::ErrorBoxText(f.message)));
     return summary.failures.empty() ? kExitOk : kExitFailed;
 }
 

@@ -28,8 +28,9 @@ int runGif(const GlobalOptions&, const QCommandLineParser& parser)
     const QImage image = reader.read();
     if (image.isNull())
         return fail(QStringLiteral("cannot read %1: %2").arg(positional.front(), reader.errorString()));
-    // The writer's failures leave OUT as it was; main() reports them.
-    gif::saveGif(image, parser.value(output));
+    // Encoded whole first; the writer's failures leave OUT as it was, and
+    // main() reports them.
+    writeOutput(parser.value(output), gif::encodeGif(image));
     return kExitOk;
 }
 
@@ -40,7 +41,7 @@ const bool registered = registerCommand({
     .options = {{.shortName = "o",
         .longName = "output",
         .valueName = "OUT.gif",
-        .help = "write the GIF picture to OUT.gif",
+        .help = "write the GIF picture to OUT.gif (- for standard output)",
         .required = true}},
     .writes
     = "One GIF picture of IMAGE's size, reduced to at most 256 colours. OUT.gif is replaced only by a "

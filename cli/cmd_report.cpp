@@ -1,8 +1,6 @@
 // vesk-zrt-cli report RESULT_FILE [-o OUT]: the report as the window builds it.
 #include "command.h"
 
-#include "export/exporterrors.h"
-#include "export/filewriter.h"
 #include "resultfile/resultfile.h"
 
 #include <cstdio>
@@ -21,14 +19,7 @@ int runReport(const GlobalOptions& globals, const QCommandLineParser& parser)
         return fail(*outcome.error);
     const QByteArray bytes = resultfile::ReportBytes(outcome.report);
 
-    if (!parser.isSet(out)) {
-        if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout)
-                != static_cast<size_t>(bytes.size())
-            || std::fflush(stdout) != 0)
-            return fail(QString::fromUtf8(exporting::msg::kWriteError));
-        return kExitOk;
-    }
-    exporting::WriteFileAtomically(parser.value(out), bytes);
+    writeOutput(parser.isSet(out) ? parser.value(out) : QStringLiteral("-"), bytes);
     return kExitOk;
 }
 
@@ -39,7 +30,7 @@ const bool registered = registerCommand({
     .options = {{.shortName = "o",
         .longName = "output",
         .valueName = "OUT",
-        .help = "write the report to OUT",
+        .help = "write the report to OUT (- for standard output)",
         .defaultValue = "standard output"}},
     .writes = "The report's text in Windows-1251, every line ending in CR LF. OUT is replaced only by a "
               "complete file; on a failure an existing OUT is left as it was.",

@@ -66,7 +66,7 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 /// Prints "vesk-zrt-cli: MESSAGE" on standard error, MESSAGE as the window's
-/// error box shows it ("." rule applied); returns kExitFailed.
+/// error box shows it ("." rule applied) and made Printable; returns kExitFailed.
 int fail(const QString& message);
 /// Prints text on standard output; returns kExitOk, or fail()'s code when
 /// it could not be written (a closed pipe, a full disk).
@@ -74,5 +74,16 @@ int printOut(const QString& text);
 /// Prints the message, the command's usage line and a hint to its --help
 /// (the tool's usage and --help when commandName is null); returns kExitUsage.
 int usageError(const QString& message, const char* commandName);
+
+/// text with control characters (C0 but tab, DEL, C1) and bidirectional overrides
+/// shown as \xHH or \uHHHH, so that what a file holds cannot move the
+/// cursor, clear the terminal or fake a line on standard error.
+QString Printable(const QString& text);
+/// Writes text to standard error as it stands.
+void printErr(const QString& text);
+
+/// Writes an output: "-" is the standard output, any other name goes through
+/// the one file writer (files::WriteFileAtomically). Throws files::WriteError.
+void writeOutput(const QString& path, const QByteArray& bytes);
 
 } // namespace cli

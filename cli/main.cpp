@@ -2,6 +2,9 @@
 #include "command.h"
 #include "commands.h"
 
+#include "app/errortext.h"
+#include "files/atomicwriter.h"
+#include "files/fileerrors.h"
 #include "resultfile/errors.h"
 #include "resultfile/numbers.h"
 #include "version/version.h"
@@ -38,16 +41,44 @@ void ensureRuntimeDir()
         qputenv("XDG_RUNTIME_DIR", dir);
 }
 
+} // namespace
+
+QString Printable(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // C0 and C1 controls, DEL, and the bidirectional overrides that can
+        // make a line look like another; a tab can do neither.
+        const bool hidden = (u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F)
+            || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+        if (!hidden)
+            out += c;
+        else if (u <= 0xFF)
+            out += QStringLiteral("\\x") + QString::number(u, 16).toUpper().rightJustified(2, u'0');
+        else
+            out += QStringLiteral("\\u") + QString::number(u, 16).toUpper().rightJustified(4, u'0');
+    }
+    return out;
+}
+
 void printErr(const QString& text)
 {
     QTextStream(stderr) << text;
 }
 
-} // namespace
+void writeOutput(const QString& path, const QByteArray& bytes)
+{
+    if (path == QLatin1String("-"))
+        files::WriteToStandardOutput(bytes);
+    else
+        files::WriteFileAtomically(path, bytes);
+}
 
 int fail(const QString& message)
 {
-    printErr(QStringLiteral("vesk-zrt-cli: %1\n").arg(resultfile::DisplayMessage(message)));
+    printErr(QStringLiteral("vesk-zrt-cli: %1\n").arg(Printable(app::ErrorBoxText(message))));
     return kExitFailed;
 }
 
@@ -72,7 +103,7 @@ int usageError(const QString& message, const char* commandName)
 {
     const Command* c = commandName ? findCommand(QLatin1String(commandName)) : nullptr;
     printErr(QStringLiteral("vesk-zrt-cli: %1\nUsage: %2\n%3\n")
-                 .arg(message,
+                 .arg(Printable(message),
                      c ? usageLine(*c) : QStringLiteral("vesk-zrt-cli [--config FILE] COMMAND [ARGUMENTS]"),
                      helpHint(c)));
     return kExitUsage;
@@ -155,7 +186,7 @@ int main(int argc, char** argv)
 {
     try {
         return cli::run(argc, argv);
-    } catch (const std::exception& e) {
-        return cli::fail(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return cli::fail(files::UserMessage(std::current_exception()));
     }
 }

@@ -2,9 +2,10 @@
 
 #include "chartpicture.h"
 #include "exporterrors.h"
-#include "filewriter.h"
 #include "outputnames.h"
 
+#include "files/atomicwriter.h"
+#include "files/fileerrors.h"
 #include "gif/qimagebitmap.h"
 #include "resultfile/codepage.h"
 #include "resultfile/errors.h"
@@ -44,10 +45,8 @@ Prepared prepare(const QString& path, const resultfile::ScrambleKey& key)
         const QString resultName = resultfile::fromCp1251(outcome.resultName);
         out.txtName = QFileInfo(AnalysisDefaultName(QString(), resultName)).fileName();
         out.gifName = QFileInfo(ChartDefaultName(QString(), resultName)).fileName();
-    } catch (const std::bad_alloc&) {
-        out.error = QStringLiteral("Out of memory");
-    } catch (const std::exception& e) {
-        out.error = QString::fromUtf8(e.what());
+    } catch (...) {
+        out.error = files::UserMessage(std::current_exception());
     }
     return out;
 }
@@ -136,10 +135,10 @@ BatchSummary RunBatchExport(
             claimTurn.notify_all();
             if (error.isEmpty()) {
                 try {
-                    WriteFileAtomically(outDir.filePath(item.txtName), item.report);
-                    WriteFileAtomically(outDir.filePath(item.gifName), item.picture);
-                } catch (const std::exception& e) {
-                    error = QString::fromUtf8(e.what());
+                    files::WriteFileAtomically(outDir.filePath(item.txtName), item.report);
+                    files::WriteFileAtomically(outDir.filePath(item.gifName), item.picture);
+                } catch (...) {
+                    error = files::UserMessage(std::current_exception());
                 }
             }
             errors[i] = error;
@@ -162,7 +161,7 @@ BatchSummary RunBatchExport(
         if (errors[i].isEmpty())
             ++summary.exported;
         else
-            summary.failures.push_back({inputs[i].path, resultfile::DisplayMessage(errors[i])});
+            summary.failures.push_back({inputs[i].path, errors[i]});
     }
     return summary;
 }

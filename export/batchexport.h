@@ -35,7 +35,7 @@ std::vector<BatchInput> CollectInputs(const QStringList& paths);
 
 struct BatchFailure {
     QString path;
-    QString message;
+    QString message; ///< the user's message, as raised
 };
 
 struct BatchSummary {

@@ -1,6 +1,7 @@
 #include "reporttext.h"
 
 #include "exporterrors.h"
+#include "files/fileerrors.h"
 #include "resultfile/codepage.h"
 
 namespace exporting {
@@ -22,10 +23,10 @@ QByteArray ReportFileBytes(const QString& rawText)
         const qsizetype width = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QString one = text.mid(i, width);
         if (!resultfile::toCp1251(one))
-            throw WriteError(QString::fromUtf8(msg::kNotCp1251).arg(one));
+            throw files::WriteError(QString::fromUtf8(msg::kNotCp1251).arg(one));
         i += width - 1;
     }
-    throw WriteError(QString::fromUtf8(msg::kNotCp1251).arg(QString()));
+    throw files::WriteError(QString::fromUtf8(msg::kNotCp1251).arg(QString()));
 }
 
 } // namespace exporting

@@ -8,7 +8,7 @@ namespace exporting {
 
 /// The memo's raw text (QTextDocument::toRawText: paragraph and line
 /// separators between lines) as the report file holds it: each line break
-/// CR LF, nothing added, Windows-1251. Throws WriteError when a character has
+/// CR LF, nothing added, Windows-1251. Throws files::WriteError when a character has
 /// no Windows-1251 code, naming the first such character.
 QByteArray ReportFileBytes(const QString& rawText);
 

@@ -1,6 +1,6 @@
 #include "errors.h"
 
-#include <string_view>
+#include "files/messages.h"
 
 namespace gif {
 namespace {
@@ -17,16 +17,6 @@ constexpr MessageRow kMessages[] = {
     {TGifMessage::NoData, "Нет данных для записи в формате GIF"},
     {TGifMessage::SizeLocked, "Невозможно изменить размер изображения GIF"},
 };
-
-std::string withFileName(const std::string& fileName)
-{
-    const std::string_view pattern = kCannotCreateFileText;
-    const std::size_t at = pattern.find("%s");
-    std::string text(pattern.substr(0, at));
-    text += fileName;
-    text += pattern.substr(at + 2);
-    return text;
-}
 
 } // namespace
 
@@ -47,12 +37,8 @@ EInvalidGraphic::EInvalidGraphic()
     : std::runtime_error(kBitmapNotValidText)
 { }
 
-EFCreateError::EFCreateError(const std::string& fileName)
-    : std::runtime_error(withFileName(fileName))
-{ }
-
 EWriteError::EWriteError()
-    : std::runtime_error(kStreamWriteErrorText)
+    : std::runtime_error(files::msg::kWriteError)
 { }
 
 } // namespace gif

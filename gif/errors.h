@@ -21,8 +21,6 @@ const char* MessageText(TGifMessage id) noexcept;
 
 /// Texts of the platform failures the writer reports (stream and bitmap side).
 inline constexpr const char* kBitmapNotValidText = "Bitmap image is not valid";
-inline constexpr const char* kCannotCreateFileText = "Cannot create file %s";
-inline constexpr const char* kStreamWriteErrorText = "Stream write error";
 
 /// A failure of the writer itself; carries its message number.
 class EInvalidGraphicOperation : public std::runtime_error {
@@ -41,14 +39,8 @@ public:
     EInvalidGraphic();
 };
 
-/// The target file could not be created; what() names the file.
-class EFCreateError : public std::runtime_error {
-public:
-    /// fileName is UTF-8 and replaces the %s of "Cannot create file %s".
-    explicit EFCreateError(const std::string& fileName);
-};
-
-/// The target took fewer bytes than written, or could not be completed.
+/// The stream took fewer bytes than written: "Stream write error" (the file
+/// writer's text).
 class EWriteError : public std::runtime_error {
 public:
     EWriteError();

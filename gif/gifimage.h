@@ -117,11 +117,10 @@ public:
     /// EWriteError when the stream takes fewer bytes.
     void SaveToStream(TStream& stream);
 
-    /// Encodes into memory, then replaces or creates the file name
-    /// atomically. On any failure an existing file is left untouched and no
-    /// new file is left behind: EFCreateError when the file cannot be
-    /// created, EWriteError when it cannot be written completely, or the
-    /// failures of SaveToBytes. (Defined with the Qt adapter.)
+    /// Encodes into memory, then hands the bytes to the system's one file
+    /// writer (files::WriteFileAtomically), which replaces or creates name
+    /// whole or not at all. Throws as SaveToBytes, then files::WriteError.
+    /// (Defined with the Qt adapter.)
     void SaveToFile(const QString& name);
 
     /// Size of the current frame's picture, 0 without one.

@@ -3,8 +3,9 @@
 #include "colortally.h"
 #include "errors.h"
 
+#include "files/atomicwriter.h"
+
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <memory>
@@ -118,15 +119,10 @@ void WriteAll(QIODevice& device, const std::vector<std::uint8_t>& bytes)
 
 void TGIFImage::SaveToFile(const QString& name)
 {
-    // Encoding first means a failure of the writer never touches the file;
-    // QSaveFile then replaces it only once every byte is on the disk.
+    // Encoding first means a failure of the encoder never touches the file.
     const std::vector<std::uint8_t> bytes = SaveToBytes();
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(name.toStdString());
-    WriteAll(file, bytes); // an uncommitted QSaveFile removes its temporary file
-    if (!file.commit())
-        throw EWriteError();
+    files::WriteFileAtomically(
+        name, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 }
 
 } // namespace gif

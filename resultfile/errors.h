@@ -1,7 +1,7 @@
 #pragma once
 // The result-data errors and the one table of their texts. Every error of the
 // system is a std::runtime_error whose what() is the user's message in UTF-8;
-// the window's catch point and the command-line tool show it as it stands.
+// files::UserMessage turns any exception into that text for every front end.
 
 #include <QString>
 
@@ -54,14 +54,5 @@ class ConversionError : public Error {
 class ConfigError : public Error {
     using Error::Error;
 };
-
-/// The text the error box shows for a message: "." appended when the message
-/// is not empty and its last character sorts after ".".
-inline QString DisplayMessage(const QString& message)
-{
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + QLatin1Char('.');
-    return message;
-}
 
 } // namespace resultfile

@@ -3,8 +3,9 @@
 #include "errors.h"
 #include "numbers.h"
 
+#include "files/platformfs.h"
+
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -31,11 +32,10 @@ QByteArrayView field(QByteArrayView row, qsizetype firstColumn)
 
 QByteArray LoadResultText(const QString& path)
 {
-    // A folder opens on some systems and reads as nothing: refuse it by name.
-    if (QFileInfo(path).isDir())
-        failOpen(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Regular files only: a folder reads as nothing, and a FIFO or device
+    // would keep the window (or every worker of an export) waiting.
+    QFile file;
+    if (!files::platform::openForReading(file, path))
         failOpen(path);
     if (file.size() > kMaxTextBytes)
         throw CapacityError(QString::fromUtf8(msg::kTextTooLarge));

@@ -1,5 +1,6 @@
 #include "app/errorbox.h"
 
+#include "app/errortext.h"
 #include "resultfile/errors.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,8 @@ private slots:
 
     void periodRule_data();
     void periodRule();
+    void errorBoxText_data();
+    void errorBoxText();
     void catchPointShowsWhatEscapes();
     void realBoxLooksAsDesigned();
 };
@@ -96,6 +99,46 @@ void TestErrorBox::realBoxLooksAsDesigned()
     QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box->windowModality(), Qt::ApplicationModal);
     QVERIFY(!box->parentWidget());
+}
+
+void TestErrorBox::errorBoxText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "abc"
+                            << "abc.";
+    QTest::newRow("Cyrillic") << "файл"
+                              << "файл.";
+    QTest::newRow("digit") << "a1"
+                           << "a1.";
+    QTest::newRow("colon") << "a:"
+                           << "a:.";
+    QTest::newRow("question mark") << "a?"
+                                   << "a?.";
+    QTest::newRow("quote") << "'x'"
+                           << "'x'";
+    QTest::newRow("full stop") << "a."
+                               << "a.";
+    QTest::newRow("exclamation") << "a!"
+                                 << "a!";
+    QTest::newRow("comma") << "a,"
+                           << "a,";
+    QTest::newRow("parenthesis") << "a)"
+                                 << "a)";
+    QTest::newRow("hyphen") << "a-"
+                            << "a-";
+    QTest::newRow("blank") << "a "
+                           << "a ";
+    QTest::newRow("control") << "a\t"
+                             << "a\t";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestErrorBox::errorBoxText()
+{
+    QFETCH(QString, message);
+    QTEST(ErrorBoxText(message), "shown");
 }
 
 QTEST_MAIN(TestErrorBox)

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -19,6 +20,8 @@
 
 #include <deque>
 #include <optional>
+
+#include <unistd.h>
 
 using namespace app;
 
@@ -287,6 +290,16 @@ void TestForm1Save::replacingAsksOnceAboutTheRealName()
     chooser_->saveAnswers = {path(QStringLiteral("new.gif"))};
     form_->mmChart->trigger();
     QCOMPARE(chooser_->replaceAsked.size(), 3);
+    // regression: a dangling link is an existing name; declined, nothing is
+    // created where it points.
+    const QString link = path(QStringLiteral("link.txt"));
+    const QString target = path(QStringLiteral("elsewhere.txt"));
+    QCOMPARE(::symlink(target.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
+    chooser_->saveAnswers = {link};
+    chooser_->replaceAnswers = {false};
+    form_->mmAnalysis->trigger();
+    QCOMPARE(chooser_->replaceAsked.size(), 4);
+    QVERIFY(!QFileInfo::exists(target));
     QVERIFY(errors_.isEmpty());
 }
 

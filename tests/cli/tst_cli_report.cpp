@@ -59,11 +59,15 @@ void TestCliReport::init()
 
 void TestCliReport::reportToStdout()
 {
-    const fixtures::CliRun r
-        = fixtures::runCli({QStringLiteral("--config"), ini, QStringLiteral("report"), good});
-    QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.err, QByteArray());
-    QCOMPARE(r.out, expectedReport(fixtures::validLines()));
+    // Without -o, and with "-o -" as command-line users expect.
+    for (const QStringList& extra : {QStringList{}, QStringList{QStringLiteral("-o"), QStringLiteral("-")}}) {
+        const fixtures::CliRun r = fixtures::runCli(
+            QStringList{QStringLiteral("--config"), ini, QStringLiteral("report"), good} + extra);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.out, expectedReport(fixtures::validLines()));
+    }
+    QVERIFY(!QFile::exists(QStringLiteral("-")));
 }
 
 void TestCliReport::reportToFile()

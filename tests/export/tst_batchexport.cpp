@@ -91,7 +91,8 @@ void TestBatchExport::exportsFolderWithGoodAndBadFiles()
     QCOMPARE(s.exported, 2);
     QCOMPARE(int(s.failures.size()), 1);
     QCOMPARE(s.failures[0].path, in("2.cry"));
-    QCOMPARE(s.failures[0].message, QStringLiteral("'' is not a valid floating point value."));
+    // The message as raised; the command line adds the error box's ".".
+    QCOMPARE(s.failures[0].message, QStringLiteral("'' is not a valid floating point value"));
     QCOMPARE(QDir(out()).entryList(QDir::Files),
         (QStringList{"First ZRT.gif", "First ZRT.txt", "Third ZRT.gif", "Third ZRT.txt"}));
     QVERIFY(fixtures::readFile(out("First ZRT.txt")).startsWith(fixtures::validLines()[0] + "\r\n\r\n"));

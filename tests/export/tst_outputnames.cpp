@@ -2,6 +2,7 @@
 #include "export/outputnames.h"
 #include "export/reporttext.h"
 #include "export/savedialogstate.h"
+#include "files/fileerrors.h"
 
 #include <QTest>
 
@@ -149,7 +150,7 @@ void TestOutputNames::reportNotInCodePage()
     try {
         ReportFileBytes(QStringLiteral("ok\u2029 ÿ \u4e2d"));
         QFAIL("written");
-    } catch (const WriteError& e) {
+    } catch (const files::WriteError& e) {
         QCOMPARE(QString::fromUtf8(e.what()),
             QStringLiteral("Отчёт содержит символы, которых нет в кодировке Windows-1251 (первый: «ÿ»); "
                            "файл не записан"));

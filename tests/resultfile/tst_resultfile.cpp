@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace resultfile;
@@ -55,8 +56,6 @@ private slots:
     void openFailures();
     void openNeedsValidKey();
     void messageShowsCyrillicField();
-    void displayMessage_data();
-    void displayMessage();
 
 private:
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -142,6 +141,19 @@ void TestResultFile::loadFailures()
         QCOMPARE(e.message(), QStringLiteral("Cannot open file ") + missing);
     }
     QVERIFY_THROWS_EXCEPTION(FileOpenError, LoadResultText(dir.path()));
+
+    // Not a regular file: refused at once, never waited on (a FIFO without a
+    // writer would block an ordinary open for ever).
+    const QString fifo = path(QStringLiteral("fifo.cry"));
+    QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    for (const QString& special : {fifo, QStringLiteral("/dev/null"), QStringLiteral("/dev/zero")}) {
+        try {
+            LoadResultText(special);
+            QFAIL(qPrintable(special));
+        } catch (const FileOpenError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Cannot open file ") + special);
+        }
+    }
 
     if (geteuid() != 0) { // root reads everything
         const QString locked = path(QStringLiteral("locked.txt"));
@@ -329,46 +341,6 @@ void TestResultFile::messageShowsCyrillicField()
         file, withLine(fixtures::validLines(), 10, fixtures::cp1251(QStringLiteral("пять")))));
     QCOMPARE(OpenResultFile(file, testKey()).error.value_or(QString()),
         QStringLiteral("'пять' is not a valid floating point value"));
-}
-
-void TestResultFile::displayMessage_data()
-{
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "abc"
-                            << "abc.";
-    QTest::newRow("Cyrillic") << "файл"
-                              << "файл.";
-    QTest::newRow("digit") << "a1"
-                           << "a1.";
-    QTest::newRow("colon") << "a:"
-                           << "a:.";
-    QTest::newRow("question mark") << "a?"
-                                   << "a?.";
-    QTest::newRow("quote") << "'x'"
-                           << "'x'";
-    QTest::newRow("full stop") << "a."
-                               << "a.";
-    QTest::newRow("exclamation") << "a!"
-                                 << "a!";
-    QTest::newRow("comma") << "a,"
-                           << "a,";
-    QTest::newRow("parenthesis") << "a)"
-                                 << "a)";
-    QTest::newRow("hyphen") << "a-"
-                            << "a-";
-    QTest::newRow("blank") << "a "
-                           << "a ";
-    QTest::newRow("control") << "a\t"
-                             << "a\t";
-    QTest::newRow("empty") << ""
-                           << "";
-}
-
-void TestResultFile::displayMessage()
-{
-    QFETCH(QString, message);
-    QTEST(DisplayMessage(message), "shown");
 }
 
 QTEST_GUILESS_MAIN(TestResultFile)
