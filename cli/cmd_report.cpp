@@ -3,8 +3,6 @@
 
 #include "resultfile/resultfile.h"
 
-#include <cstdio>
-
 namespace cli {
 namespace {
 
