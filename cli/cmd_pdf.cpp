@@ -2,7 +2,6 @@
 #include "command.h"
 
 #include "export/chartpicture.h"
-#include "export/filewriter.h"
 #include "export/reportpdf.h"
 #include "resultfile/codepage.h"
 #include "resultfile/resultfile.h"
@@ -23,7 +22,7 @@ int runPdf(const GlobalOptions& globals, const QCommandLineParser& parser)
         return fail(*outcome.error);
     const QByteArray pdf = exporting::RenderReportPdf(resultfile::fromCp1251(outcome.resultName),
         resultfile::fromCp1251(resultfile::ReportBytes(outcome.report)), exporting::ChartModelOf(outcome));
-    exporting::WriteFileAtomically(parser.value(out), pdf);
+    writeOutput(parser.value(out), pdf);
     return kExitOk;
 }
 
@@ -34,7 +33,7 @@ const bool registered = registerCommand({
     .options = {{.shortName = "o",
         .longName = "output",
         .valueName = "OUT.pdf",
-        .help = "write the PDF document to OUT.pdf",
+        .help = "write the PDF document to OUT.pdf (- for standard output)",
         .required = true}},
     .writes
     = "A4 pages with 15 mm margins: the task chart across the top of page 1, drawn as vectors, the "

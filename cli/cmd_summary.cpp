@@ -1,14 +1,11 @@
 // vesk-zrt-cli summary PATH... -o OUT.csv: one CSV row per result file.
 #include "command.h"
 
-#include "export/exporterrors.h"
-#include "export/filewriter.h"
+#include "app/errortext.h"
 #include "export/summarytable.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
-
-#include <cstdio>
 
 namespace cli {
 namespace {
@@ -38,18 +35,11 @@ int runSummary(const GlobalOptions& globals, const QCommandLineParser& parser)
 
     const exporting::SummaryResult summary
         = exporting::BuildSummary(parser.positionalArguments(), key, delimiter);
-    if (parser.value(out) == QLatin1String("-")) {
-        const QByteArray& bytes = summary.csv;
-        if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout)
-                != static_cast<size_t>(bytes.size())
-            || std::fflush(stdout) != 0)
-            return fail(QString::fromUtf8(exporting::msg::kWriteError));
-    } else {
-        exporting::WriteFileAtomically(parser.value(out), summary.csv);
-    }
+    writeOutput(parser.value(out), summary.csv);
     QTextStream err(stderr);
     for (const exporting::BatchFailure& f : summary.failures)
-        err << QStringLiteral("vesk-zrt-cli: %1: %2\n").arg(f.path, f.message);
+        err << QStringLiteral("vesk-zrt-cli: %1: %2\n")
+                   .arg(Printable(f.path), Printable(app::ErrorBoxText(f.message)));
     return summary.failures.empty() ? kExitOk : kExitFailed;
 }
 

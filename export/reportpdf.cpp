@@ -1,6 +1,6 @@
 #include "reportpdf.h"
 
-#include "exporterrors.h"
+#include "files/fileerrors.h"
 
 #include "chart/chartgeometry.h"
 #include "chart/chartmodel.h"
@@ -128,7 +128,7 @@ QByteArray RenderReportPdf(const QString& title, const QString& reportText, cons
 
     QPainter painter;
     if (!painter.begin(&writer))
-        throw WriteError(QString::fromUtf8(msg::kWriteError));
+        throw files::StreamWriteError();
     painter.save();
     painter.scale(chartScale, chartScale);
     chart::paint(painter, QRect(0, 0, chart::kChartWidth, chart::kChartHeight), chart);
@@ -137,7 +137,7 @@ QByteArray RenderReportPdf(const QString& title, const QString& reportText, cons
     auto next = placed.cbegin();
     for (int p = 0; p < pageCount; ++p) {
         if (p > 0 && !writer.newPage())
-            throw WriteError(QString::fromUtf8(msg::kWriteError));
+            throw files::StreamWriteError();
         painter.setPen(Qt::black);
         for (; next != placed.cend() && next->page == p; ++next)
             next->layout->lineAt(next->line).draw(&painter, QPointF(0, next->top));
@@ -146,7 +146,7 @@ QByteArray RenderReportPdf(const QString& title, const QString& reportText, cons
             PdfPageFoot(p + 1, pageCount));
     }
     if (!painter.end())
-        throw WriteError(QString::fromUtf8(msg::kWriteError));
+        throw files::StreamWriteError();
     return bytes;
 }
 

@@ -37,7 +37,7 @@ QString PdfCreator();
 /// line separators of a text document; a break at the very end closes the
 /// last line rather than opening an empty one. `title` (ResultName) becomes
 /// the document title. Needs a QGuiApplication (fonts); safe to call from
-/// several threads at once. Throws WriteError ("Stream write error") when the
+/// several threads at once. Throws files::WriteError ("Stream write error") when the
 /// document cannot be made.
 QByteArray RenderReportPdf(const QString& title, const QString& reportText, const chart::ChartModel& chart);
 

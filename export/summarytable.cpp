@@ -1,5 +1,6 @@
 #include "summarytable.h"
 
+#include "files/fileerrors.h"
 #include "resultfile/codepage.h"
 #include "resultfile/errors.h"
 #include "resultfile/resultfile.h"
@@ -95,14 +96,12 @@ SummaryResult BuildSummary(const QStringList& paths, const resultfile::ScrambleK
                     error = *outcome.error;
                 else
                     document += CsvRecord(SummaryRow(input.path, outcome), delimiter);
-            } catch (const std::bad_alloc&) {
-                error = QStringLiteral("Out of memory");
-            } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
+            } catch (...) {
+                error = files::UserMessage(std::current_exception());
             }
         }
         if (!error.isEmpty())
-            result.failures.push_back({input.path, resultfile::DisplayMessage(error)});
+            result.failures.push_back({input.path, error});
     }
     result.csv = document.toUtf8();
     return result;

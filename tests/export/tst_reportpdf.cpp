@@ -5,8 +5,8 @@
 #include "pdftools.h"
 
 #include "chart/chartmodel.h"
-#include "export/filewriter.h"
 #include "export/reportpdf.h"
+#include "files/atomicwriter.h"
 #include "resultfile/codepage.h"
 #include "resultfile/resultfile.h"
 
@@ -90,7 +90,7 @@ private:
     QString write(const QString& title, const QString& report, const chart::ChartModel& model = validChart())
     {
         const QString path = dir->filePath(QStringLiteral("out.pdf"));
-        WriteFileAtomically(path, RenderReportPdf(title, report, model));
+        files::WriteFileAtomically(path, RenderReportPdf(title, report, model));
         return path;
     }
     QString path(const QString& name) const { return dir->filePath(name); }

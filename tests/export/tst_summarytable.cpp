@@ -158,20 +158,20 @@ void TestSummaryTable::rows_data()
 
     l = valid;
     l[10] = "abc";
-    QTest::newRow("mean fails") << l << QString() << "'abc' is not a valid floating point value.";
+    QTest::newRow("mean fails") << l << QString() << "'abc' is not a valid floating point value";
     l = valid;
     l[11] = "";
-    QTest::newRow("sd fails") << l << QString() << "'' is not a valid floating point value.";
+    QTest::newRow("sd fails") << l << QString() << "'' is not a valid floating point value";
     l = valid;
     l[17] = fixtures::taskRow(3, "x", "0", "2");
-    QTest::newRow("N+ of task 3 fails") << l << QString() << "'    x' is not a valid floating point value.";
+    QTest::newRow("N+ of task 3 fails") << l << QString() << "'    x' is not a valid floating point value";
     l = valid;
     l[19] = fixtures::taskRow(5, "19", "1 ", "0");
-    QTest::newRow("N- of task 5 fails") << l << QString() << "'   1 ' is not a valid integer value.";
+    QTest::newRow("N- of task 5 fails") << l << QString() << "'   1 ' is not a valid integer value";
     QTest::newRow("task rows missing")
-        << valid.mid(0, 18) << QString() << "'' is not a valid floating point value.";
+        << valid.mid(0, 18) << QString() << "'' is not a valid floating point value";
     QTest::newRow("empty file") << QList<QByteArray>{} << QString()
-                                << "'' is not a valid floating point value.";
+                                << "'' is not a valid floating point value";
 }
 
 void TestSummaryTable::rows()
@@ -264,7 +264,7 @@ void TestSummaryTable::foldersAndOrder()
     QCOMPARE(result.failures[0].path, path("empty"));
     QCOMPARE(result.failures[0].message, "В " + path("empty") + " нет файлов результатов (*.txt, *.cry)");
     QCOMPARE(result.failures[1].path, path("missing.cry"));
-    QCOMPARE(result.failures[1].message, "Cannot open file " + path("missing.cry") + ".");
+    QCOMPARE(result.failures[1].message, "Cannot open file " + path("missing.cry"));
 }
 
 void TestSummaryTable::cli_data()
