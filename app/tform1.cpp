@@ -278,14 +278,12 @@ void TForm1::openChosenFile(const QString& path)
     paTest->show();
 }
 
-void TForm1::fillReport(const std::vector<QByteArray>& report)
+void TForm1::fillReport(const QByteArray& report)
 {
     meAnalysis->clear();
-    QString text;
-    for (const QByteArray& line : report) {
-        text += resultfile::fromCp1251(line);
-        text += QChar::ParagraphSeparator;
-    }
+    // No report line holds a CR LF, so every one is a line end.
+    QString text = resultfile::fromCp1251(report);
+    text.replace(QStringLiteral("\r\n"), QString(QChar::ParagraphSeparator));
     QTextCursor(meAnalysis->document()).insertText(text);
     // Filling is no edit: it cannot be undone, and the memo counts as
     // unchanged until the user types.

@@ -19,7 +19,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QAction;
 class QMenu;
@@ -102,10 +101,11 @@ public:
     /// The last decoded result text.
     const resultfile::DecodedText& DecodeMemo() const { return decodeMemo_; }
 
-    /// The report the memo was last filled with, Windows-1251 lines without
-    /// their line ends. A lone CR or LF inside a line cannot stay itself in
-    /// the memo, so these bytes, not the memo, are the report as built.
-    const std::vector<QByteArray>& reportLines() const { return report_; }
+    /// The report the memo was last filled with, as BuildReport() gives it
+    /// (Windows-1251, every line ended by CR LF). A lone CR or LF inside a line
+    /// cannot stay itself in the memo, so these bytes, not the memo, are the
+    /// report as built.
+    const QByteArray& reportBytes() const { return report_; }
     /// Whether the user has changed the memo since the report was put in.
     bool reportEdited() const;
     /// The memo's text as it stands, every line break as CR LF (exact: no
@@ -145,7 +145,7 @@ private:
     /// Sets every command's state: Save from whether an Open has succeeded,
     /// the window commands from the window's state.
     void updateCommands();
-    void fillReport(const std::vector<QByteArray>& report);
+    void fillReport(const QByteArray& report);
     /// Whether path may be written: it does not exist, or the user agrees to replace it.
     bool mayWrite(const QString& path);
 
@@ -158,7 +158,7 @@ private:
     QByteArray resultName_;
     QByteArray subjectInfo_;
     resultfile::DecodedText decodeMemo_;
-    std::vector<QByteArray> report_;
+    QByteArray report_;
 };
 
 /// The main window; null before it is created and after it is destroyed.

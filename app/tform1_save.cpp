@@ -28,8 +28,7 @@ void TForm1::mmAnalysisClick()
     const QString path = SaveDialog.fileName;
     // The memo cannot hold a lone CR or LF as itself: while it is unedited, the
     // report's own bytes are what it shows.
-    const QByteArray bytes
-        = reportEdited() ? exporting::ReportFileBytes(memoText()) : resultfile::ReportBytes(report_);
+    const QByteArray bytes = reportEdited() ? exporting::ReportFileBytes(memoText()) : report_;
     if (!mayWrite(path))
         return;
     BusyCursor busy;

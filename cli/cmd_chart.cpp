@@ -16,7 +16,8 @@ int runChart(const GlobalOptions& globals, const QCommandLineParser& parser)
     if (!parser.isSet(out) || parser.value(out).isEmpty())
         return usageError(QStringLiteral("chart needs -o OUT"), "chart");
 
-    const resultfile::OpenOutcome outcome = openResult(globals, parser.positionalArguments().front());
+    const resultfile::OpenOutcome outcome
+        = openResult(globals, parser.positionalArguments().front(), resultfile::ReportChoice::Skip);
     if (outcome.error)
         return fail(*outcome.error);
     // Encoded whole before the file is touched: a failure leaves no file behind.

@@ -21,7 +21,7 @@ int runPdf(const GlobalOptions& globals, const QCommandLineParser& parser)
     if (outcome.error)
         return fail(*outcome.error);
     const QByteArray pdf = exporting::RenderReportPdf(resultfile::fromCp1251(outcome.resultName),
-        resultfile::fromCp1251(resultfile::ReportBytes(outcome.report)), exporting::ChartModelOf(outcome));
+        resultfile::fromCp1251(outcome.report), exporting::ChartModelOf(outcome));
     writeOutput(parser.value(out), pdf);
     return kExitOk;
 }

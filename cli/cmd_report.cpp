@@ -15,7 +15,7 @@ int runReport(const GlobalOptions& globals, const QCommandLineParser& parser)
     const resultfile::OpenOutcome outcome = openResult(globals, parser.positionalArguments().front());
     if (outcome.error)
         return fail(*outcome.error);
-    const QByteArray bytes = resultfile::ReportBytes(outcome.report);
+    const QByteArray& bytes = outcome.report;
 
     writeOutput(parser.isSet(out) ? parser.value(out) : QStringLiteral("-"), bytes);
     return kExitOk;

@@ -58,7 +58,8 @@ bool registerCommand(const Command& command);
 /// Loads ScrambleKey as the options say and runs the Open steps on path.
 /// Throws when nothing could be read (key, file); a later failure is in
 /// the outcome's error.
-resultfile::OpenOutcome openResult(const GlobalOptions& globals, const QString& path);
+resultfile::OpenOutcome openResult(const GlobalOptions& globals, const QString& path,
+    resultfile::ReportChoice report = resultfile::ReportChoice::Build);
 
 /// Exit codes of every command.
 inline constexpr int kExitOk = 0;

@@ -92,11 +92,12 @@ int printOut(const QString& text)
     return kExitOk;
 }
 
-resultfile::OpenOutcome openResult(const GlobalOptions& globals, const QString& path)
+resultfile::OpenOutcome openResult(
+    const GlobalOptions& globals, const QString& path, resultfile::ReportChoice report)
 {
     const resultfile::ScrambleKey key
         = resultfile::LoadScrambleKey(globals.configFile, QCoreApplication::applicationDirPath());
-    return resultfile::OpenResultFile(path, key);
+    return resultfile::OpenResultFile(path, key, report);
 }
 
 int usageError(const QString& message, const char* commandName)

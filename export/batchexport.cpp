@@ -41,7 +41,7 @@ Prepared prepare(const QString& path, const resultfile::ScrambleKey& key)
             return out;
         }
         out.picture = gif::encodeGif(RenderChartPicture(outcome));
-        out.report = resultfile::ReportBytes(outcome.report);
+        out.report = outcome.report;
         const QString resultName = resultfile::fromCp1251(outcome.resultName);
         out.txtName = QFileInfo(AnalysisDefaultName(QString(), resultName)).fileName();
         out.gifName = QFileInfo(ChartDefaultName(QString(), resultName)).fileName();

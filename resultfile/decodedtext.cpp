@@ -1,6 +1,5 @@
 #include "decodedtext.h"
 
-#include <cstring>
 #include <utility>
 
 namespace resultfile {
@@ -10,34 +9,48 @@ DecodedText::DecodedText(QByteArray bytes)
 {
     const char* const begin = bytes_.constData();
     const char* const end = begin + bytes_.size();
-    starts_.push_back(0);
-    // Only CR LF ends a line; memchr keeps the scan at memory speed.
-    for (const char* p = begin; p < end;) {
-        const void* hit = std::memchr(p, '\r', static_cast<size_t>(end - p));
-        if (!hit)
+    marks_.push_back({0, 0});
+    qsizetype piece = 0, start = 0, marked = 0;
+    for (const char* p = begin;;) {
+        const char* const cr = findCrLf(p, end);
+        if (cr == end)
             break;
-        const char* cr = static_cast<const char*>(hit);
-        if (cr + 1 < end && cr[1] == '\n') {
-            starts_.push_back(cr + 2 - begin);
-            p = cr + 2;
-        } else {
-            p = cr + 1;
+        p = cr + 2;
+        ++piece;
+        start = p - begin;
+        if (piece % kMarkLines == 0 || start - marked >= kMarkBytes) {
+            marks_.push_back({piece, start});
+            marked = start;
         }
     }
-    starts_.push_back(bytes_.size() + 2); // as if one more CR LF closed the text
-    const auto pieces = static_cast<qsizetype>(starts_.size()) - 1;
-    const bool lastEmpty = starts_[pieces - 1] == bytes_.size();
-    lineCount_ = lastEmpty ? pieces - 1 : pieces;
+    pieces_ = piece + 1;
+    lineCount_ = start == bytes_.size() ? pieces_ - 1 : pieces_;
+}
+
+const char* DecodedText::pieceStart(qsizetype i) const
+{
+    const char* const begin = bytes_.constData();
+    const char* const end = begin + bytes_.size();
+    if (marks_.empty())
+        return begin;
+    const auto after = std::upper_bound(
+        marks_.begin(), marks_.end(), i, [](qsizetype piece, const Mark& m) { return piece < m.piece; });
+    const Mark& mark = *(after - 1);
+    const char* p = begin + mark.start;
+    for (qsizetype k = mark.piece; k < i; ++k)
+        p = findCrLf(p, end) + 2;
+    return p;
 }
 
 QByteArrayView DecodedText::line(qsizetype i) const
 {
-    const auto pieces = static_cast<qsizetype>(starts_.size()) - 1;
-    if (i < 0 || i >= pieces)
+    if (i < 0 || i >= pieces_)
         return {};
-    const qsizetype start = starts_[i];
-    const qsizetype length = std::min(starts_[i + 1] - 2 - start, kMaxLineLength);
-    return QByteArrayView(bytes_.constData() + start, length);
+    const char* const p = pieceStart(i);
+    const char* const end = bytes_.constData() + bytes_.size();
+    // Only the first kMaxLineLength characters matter, so look no further for the CR LF.
+    const char* const limit = end - p > kMaxLineLength + 2 ? p + kMaxLineLength + 2 : end;
+    return QByteArrayView(p, std::min<qsizetype>(findCrLf(p, limit) - p, kMaxLineLength));
 }
 
 } // namespace resultfile

@@ -137,38 +137,32 @@ TaskRead ReadTaskPoints(const DecodedText& text)
     return read;
 }
 
-std::vector<QByteArray> BuildReport(const DecodedText& text)
+QByteArray BuildReport(const DecodedText& text)
 {
-    std::vector<QByteArray> report;
-    const qsizetype count = text.lineCount();
-    report.reserve(static_cast<size_t>(std::max<qsizetype>(12, count)));
-    report.push_back(text.line(0).toByteArray());
-    report.emplace_back();
-    report.push_back(text.line(kLineSubjectInfo).toByteArray());
-    report.emplace_back();
-    for (int i = 3; i <= kLineChartTitle; ++i)
-        report.push_back(text.line(i).toByteArray());
-    report.emplace_back();
-    for (qsizetype i = 12; i < count; ++i)
-        report.push_back(text.line(i).toByteArray());
+    // Walked twice, first for the size: the report is one allocation, however
+    // many lines it has.
+    const auto walk = [&text](auto&& put) {
+        put(text.line(0));
+        put(QByteArrayView());
+        put(text.line(kLineSubjectInfo));
+        put(QByteArrayView());
+        for (int i = 3; i <= kLineChartTitle; ++i)
+            put(text.line(i));
+        put(QByteArrayView());
+        text.forEachLine(12, put);
+    };
+    qsizetype size = 0;
+    walk([&size](QByteArrayView line) { size += line.size() + 2; });
+    QByteArray report;
+    report.reserve(size);
+    walk([&report](QByteArrayView line) {
+        report += line;
+        report += "\r\n";
+    });
     return report;
 }
 
-QByteArray ReportBytes(const std::vector<QByteArray>& report)
-{
-    qsizetype size = 0;
-    for (const QByteArray& line : report)
-        size += line.size() + 2;
-    QByteArray bytes;
-    bytes.reserve(size);
-    for (const QByteArray& line : report) {
-        bytes += line;
-        bytes += "\r\n";
-    }
-    return bytes;
-}
-
-OpenOutcome OpenResultFile(const QString& path, const ScrambleKey& key)
+OpenOutcome OpenResultFile(const QString& path, const ScrambleKey& key, ReportChoice report)
 {
     key.letters(); // an unusable key fails before the file is touched
     QByteArray bytes = LoadResultText(path);
@@ -186,7 +180,8 @@ OpenOutcome OpenResultFile(const QString& path, const ScrambleKey& key)
         out.error = e.message();
         return out;
     }
-    out.report = BuildReport(out.text);
+    if (report == ReportChoice::Build)
+        out.report = BuildReport(out.text);
     out.reached = OpenOutcome::Step::Reported;
     TaskRead tasks = ReadTaskPoints(out.text);
     out.points = std::move(tasks.points);

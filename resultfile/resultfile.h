@@ -90,26 +90,27 @@ struct TaskRead {
 };
 TaskRead ReadTaskPoints(const DecodedText& text);
 
-/// The report's lines (without line ends), Windows-1251: line 0, empty,
-/// line 1, empty, lines 3 to 9, empty, then lines 12 to count-1.
-std::vector<QByteArray> BuildReport(const DecodedText& text);
+/// The report as a file holds it, Windows-1251, every line followed by CR LF:
+/// line 0, empty, line 1, empty, lines 3 to 9, empty, then lines 12 to
+/// count-1. One buffer of its own size; no line lives apart.
+QByteArray BuildReport(const DecodedText& text);
 
-/// The report as a file holds it: every line followed by CR LF.
-QByteArray ReportBytes(const std::vector<QByteArray>& report);
+/// Whether an Open builds the report: the chart alone does not need it.
+enum class ReportChoice { Build, Skip };
 
 /// What an Open has done after the file was read: every step up to `reached`
 /// took effect; `error` says why the next one failed.
 struct OpenOutcome {
     enum class Step {
         Decoded, ///< text decoded, names taken (mean or SD failed)
-        Reported, ///< report built too (a task field failed)
+        Reported, ///< report built (or skipped) too (a task field failed)
         Filled, ///< everything, no error
     };
     DecodedText text;
     QByteArray resultName; ///< line 2
     QByteArray subjectInfo; ///< line 1
     double mean = 0, sd = 0;
-    std::vector<QByteArray> report;
+    QByteArray report; ///< BuildReport()'s bytes; empty when not built
     std::vector<TaskPoint> points; ///< the points read before any failure
     Step reached = Step::Decoded;
     std::optional<QString> error;
@@ -118,7 +119,9 @@ struct OpenOutcome {
 /// Runs the Open steps after the file is chosen: load and descramble, names,
 /// mean and SD, report, task rows. Throws (ConfigError, FileOpenError,
 /// CapacityError) when nothing changes; a later failure comes back in
-/// `error` with what was done before it.
-OpenOutcome OpenResultFile(const QString& path, const ScrambleKey& key);
+/// `error` with what was done before it. With ReportChoice::Skip the report
+/// stays empty and every other step runs as usual.
+OpenOutcome OpenResultFile(
+    const QString& path, const ScrambleKey& key, ReportChoice report = ReportChoice::Build);
 
 } // namespace resultfile

@@ -78,8 +78,7 @@ void BM_TypicalDecodeAndReport(benchmark::State& state)
         DecodedText decoded(std::move(text));
         double mean = ParseDecimal(decoded.line(kLineMean));
         double sd = ParseDecimal(decoded.line(kLineSd));
-        auto report = BuildReport(decoded);
-        auto bytes = ReportBytes(report);
+        auto bytes = BuildReport(decoded);
         auto tasks = ReadTaskPoints(decoded);
         benchmark::DoNotOptimize(mean + sd);
         benchmark::DoNotOptimize(bytes.data());

@@ -189,7 +189,7 @@ void checkOutcome(const Model& m, const resultfile::OpenOutcome& out)
         const QString expected = floatMessage(mean ? m.line(11) : m.line(10));
         check(*error == expected, "mean/SD message",
             [&] { return *error + QStringLiteral(" | expected: ") + expected; });
-        check(out.report.empty() && out.points.empty(), "nothing after mean/SD");
+        check(out.report.isEmpty() && out.points.empty(), "nothing after mean/SD");
         return;
     }
     check(out.mean == *mean, "mean");
@@ -201,11 +201,10 @@ void checkOutcome(const Model& m, const resultfile::OpenOutcome& out)
     report.emplace_back();
     for (qsizetype i = 12; i < m.count; ++i)
         report.push_back(m.line(i));
-    check(out.report == report, "report");
     QByteArray bytes;
     for (const QByteArray& line : report)
         bytes += line + "\r\n";
-    check(resultfile::ReportBytes(out.report) == bytes, "report bytes");
+    check(out.report == bytes, "report");
 
     checkTasks(m, out.points, out.error);
     check((out.reached == Step::Filled) == !out.error, "step");

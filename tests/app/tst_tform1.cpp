@@ -53,7 +53,7 @@ resultfile::ScrambleKey testKey()
 struct Snapshot {
     QByteArray decoded, resultName, subjectInfo;
     QString memo;
-    std::vector<QByteArray> report;
+    QByteArray report;
     QList<int> seriesCounts;
     QStringList chartTitle, chartFoot;
     bool saveEnabled = false, panelShown = false;
@@ -65,7 +65,7 @@ struct Snapshot {
         s.resultName = form.ResultName();
         s.subjectInfo = form.SubjectInfo();
         s.memo = form.memoText();
-        s.report = form.reportLines();
+        s.report = form.reportBytes();
         for (const chart::Series& series : form.ChartTime->model().series())
             s.seriesCounts << int(series.count());
         s.chartTitle = form.ChartTime->titleLines();
@@ -78,8 +78,7 @@ struct Snapshot {
 
 QString reportText(const QByteArray& decoded)
 {
-    return resultfile::fromCp1251(
-        resultfile::ReportBytes(resultfile::BuildReport(resultfile::DecodedText(decoded))));
+    return resultfile::fromCp1251(resultfile::BuildReport(resultfile::DecodedText(decoded)));
 }
 
 QByteArray withLine(QList<QByteArray> lines, int i, const QByteArray& line)
@@ -283,7 +282,7 @@ void TestForm1::openShowsReportAndChart()
     QCOMPARE(form.DecodeMemo().bytes(), decoded);
     QCOMPARE(form.ResultName(), fixtures::validLines()[2]);
     QCOMPARE(form.SubjectInfo(), fixtures::validLines()[1]);
-    QCOMPARE(form.reportLines(), resultfile::BuildReport(resultfile::DecodedText(decoded)));
+    QCOMPARE(form.reportBytes(), resultfile::BuildReport(resultfile::DecodedText(decoded)));
     QCOMPARE(form.memoText(), reportText(decoded));
     QVERIFY(!form.reportEdited());
     QVERIFY(form.meAnalysis->updatesEnabled());
@@ -431,7 +430,7 @@ void TestForm1::namesStayWithTheirReport()
     const resultfile::DecodedText text(reportNew ? second : otherFile());
     QCOMPARE(form_->ResultName(), text.line(2).toByteArray());
     QCOMPARE(form_->SubjectInfo(), text.line(1).toByteArray());
-    QCOMPARE(form_->reportLines(), resultfile::BuildReport(text));
+    QCOMPARE(form_->reportBytes(), resultfile::BuildReport(text));
     form_->mmAnalysis->trigger(); // the fake dialog cancels
     QCOMPARE(form_->SaveDialog.fileName,
         exporting::AnalysisDefaultName(
@@ -483,7 +482,7 @@ void TestForm1::memoKeepsWhatItShowsExactly()
     open(write(QStringLiteral("a.cry"), fixtures::joinLines(lines)));
     QVERIFY(errors_.isEmpty());
     QVERIFY(form_->memoText().contains(QStringLiteral("a\u00A0b\r\n")));
-    QCOMPARE(form_->reportLines()[5], QByteArray("c\rd"));
+    QCOMPARE(resultfile::DecodedText(form_->reportBytes()).line(5).toByteArray(), QByteArray("c\rd"));
     QVERIFY(!form_->reportEdited());
 }
 

@@ -185,8 +185,7 @@ void TestForm1Save::unEditedReportIsTheReportByteForByte()
     chooser_->saveAnswers = {out};
     form_->mmAnalysis->trigger();
     QVERIFY(errors_.isEmpty());
-    const QByteArray expected
-        = resultfile::ReportBytes(resultfile::BuildReport(resultfile::DecodedText(decoded)));
+    const QByteArray expected = resultfile::BuildReport(resultfile::DecodedText(decoded));
     QCOMPARE(fixtures::readFile(out), expected);
     QCOMPARE(fixtures::readFile(out).count("\r\n"), qsizetype(22));
     QVERIFY(!QFile::exists(out + ".txt")); // no extension added

@@ -31,9 +31,8 @@ chart::ChartModel validChart()
 
 QString validReport()
 {
-    const std::vector<QByteArray> report
-        = resultfile::BuildReport(resultfile::DecodedText(fixtures::joinLines(fixtures::validLines())));
-    return resultfile::fromCp1251(resultfile::ReportBytes(report));
+    return resultfile::fromCp1251(
+        resultfile::BuildReport(resultfile::DecodedText(fixtures::joinLines(fixtures::validLines()))));
 }
 
 // Whether every line of `lines` (blanks simplified) appears in `text`, in order.

@@ -128,7 +128,7 @@ void TestResultFile::nulEndsDecodedText()
     const OpenOutcome out = OpenResultFile(file, testKey());
     QCOMPARE(out.text.bytes(), expected);
     QVERIFY(!out.text.bytes().contains('\0'));
-    QCOMPARE(int(out.report.size()), reportLines);
+    QCOMPARE(int(DecodedText(out.report).lineCount()), reportLines);
 }
 
 void TestResultFile::loadFailures()
@@ -232,24 +232,35 @@ void TestResultFile::report()
     QList<QByteArray> lines;
     for (int i = 0; i < sourceLines; ++i)
         lines << "L" + QByteArray::number(i);
-    const std::vector<QByteArray> report = BuildReport(DecodedText(fixtures::joinLines(lines)));
-    QCOMPARE(int(report.size()), reportLines);
+    const QByteArray bytes = BuildReport(DecodedText(fixtures::joinLines(lines)));
+    QVERIFY(bytes.endsWith("\r\n"));
+    const DecodedText report(bytes);
+    QCOMPARE(int(report.lineCount()), reportLines);
     auto source = [&](int i) { return i < sourceLines ? "L" + QByteArray::number(i) : QByteArray(); };
-    QCOMPARE(report[0], source(0));
-    QCOMPARE(report[1], QByteArray());
-    QCOMPARE(report[2], source(1));
-    QCOMPARE(report[3], QByteArray());
+    QCOMPARE(report.line(0).toByteArray(), source(0));
+    QCOMPARE(report.line(1).toByteArray(), QByteArray());
+    QCOMPARE(report.line(2).toByteArray(), source(1));
+    QCOMPARE(report.line(3).toByteArray(), QByteArray());
     for (int i = 3; i <= 9; ++i)
-        QCOMPARE(report[size_t(i + 1)], source(i));
-    QCOMPARE(report[11], QByteArray());
+        QCOMPARE(report.line(i + 1).toByteArray(), source(i));
+    QCOMPARE(report.line(11).toByteArray(), QByteArray());
     for (int i = 12; i < sourceLines; ++i)
-        QCOMPARE(report[size_t(i)], source(i));
+        QCOMPARE(report.line(i).toByteArray(), source(i));
 }
 
 void TestResultFile::reportBytes()
 {
-    QCOMPARE(ReportBytes({"a", "", "b\rc"}), QByteArray("a\r\n\r\nb\rc\r\n"));
-    QCOMPARE(ReportBytes({}), QByteArray());
+    const QByteArray nineEmpty = QByteArray("\r\n").repeated(9);
+    QCOMPARE(BuildReport(DecodedText("a\r\nb\rc\r\n")), "a\r\n\r\nb\rc\r\n" + nineEmpty);
+    QCOMPARE(BuildReport(DecodedText()), QByteArray("\r\n").repeated(12));
+    // A cut line ending in a lone CR, a line starting with LF: each still
+    // ends with its own CR LF, so the report splits back into its lines.
+    const QByteArray longLine = QByteArray(4095, 'x') + "\ryyy";
+    const QByteArray built
+        = BuildReport(DecodedText(QByteArray("\r\n").repeated(12) + longLine + "\r\n\nz\r\nlast"));
+    QCOMPARE(built, QByteArray("\r\n").repeated(12) + longLine.left(4096) + "\r\n\nz\r\nlast\r\n");
+    QCOMPARE(DecodedText(built).lineCount(), 15);
+    QCOMPARE(DecodedText(built).line(12).toByteArray(), longLine.left(4096));
 }
 
 void TestResultFile::openSuccess()
@@ -263,7 +274,8 @@ void TestResultFile::openSuccess()
     QCOMPARE(fromCp1251(out.subjectInfo), QStringLiteral("Испытуемый: Сидоров П. П."));
     QCOMPARE(out.mean, 17.5);
     QCOMPARE(out.sd, 2.25);
-    QCOMPARE(out.report.size(), size_t(22));
+    QCOMPARE(DecodedText(out.report).lineCount(), 22);
+    QCOMPARE(out.report, BuildReport(out.text));
     QCOMPARE(out.points.size(), size_t(5));
     const double nplus[] = {15, 18, 21, 16, 19}, nminus[] = {2, 1, 0, 3, 1};
     for (int i = 0; i < 5; ++i) {
@@ -272,6 +284,12 @@ void TestResultFile::openSuccess()
         QCOMPARE(out.points[size_t(i)].nminus, std::optional<double>(nminus[i]));
     }
     QCOMPARE(out.points[2].label, QByteArray("N+ 21, N- 0, Nadd 2"));
+
+    const OpenOutcome chartOnly = OpenResultFile(file, testKey(), ReportChoice::Skip);
+    QCOMPARE(chartOnly.reached, Step::Filled);
+    QVERIFY(chartOnly.report.isEmpty());
+    QCOMPARE(chartOnly.points.size(), size_t(5));
+    QCOMPARE(chartOnly.points[2].label, out.points[2].label);
 }
 
 void TestResultFile::openFailures_data()
@@ -318,9 +336,16 @@ void TestResultFile::openFailures()
         QCOMPARE(out.points.back().nminus.has_value(), lastHasBar);
     QCOMPARE(out.text.bytes(), decoded);
     if (out.reached == Step::Decoded)
-        QVERIFY(out.report.empty());
+        QVERIFY(out.report.isEmpty());
     else
         QCOMPARE(out.report, BuildReport(out.text));
+
+    // Without the report every other step comes out the same.
+    const OpenOutcome chartOnly = OpenResultFile(file, testKey(), ReportChoice::Skip);
+    QCOMPARE(int(chartOnly.reached), reached);
+    QCOMPARE(chartOnly.error, out.error);
+    QCOMPARE(chartOnly.points.size(), out.points.size());
+    QVERIFY(chartOnly.report.isEmpty());
 }
 
 void TestResultFile::openNeedsValidKey()
