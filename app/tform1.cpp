@@ -7,7 +7,7 @@
 #include "updatebracket.h"
 
 #include "chart/chartgeometry.h"
-#include "chart/charttime.h"
+#include "chart/chartwidget.h"
 #include "resultfile/codepage.h"
 #include "resultfile/errors.h"
 #include "resultfile/resultfile.h"
@@ -90,7 +90,7 @@ void TForm1::buildPanel()
 
     // The chart and the report keep their designed places and sizes whatever
     // the window's size; what lies outside the panel is cut off.
-    ChartTime = new chart::ChartTime(paTest);
+    ChartTime = new chart::ChartWidget(paTest);
     ChartTime->setObjectName(QStringLiteral("ChartTime"));
     ChartTime->setGeometry(chart::kChartRect);
 

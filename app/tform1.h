@@ -26,7 +26,7 @@ class QPlainTextEdit;
 class QToolButton;
 
 namespace chart {
-class ChartTime;
+class ChartWidget;
 }
 
 namespace app {
@@ -115,7 +115,7 @@ public:
 
     // The components, under their design names. The window owns them.
     QWidget* paTest = nullptr;
-    chart::ChartTime* ChartTime = nullptr;
+    chart::ChartWidget* ChartTime = nullptr;
     QPlainTextEdit* meAnalysis = nullptr;
     QAction* mmOpen = nullptr;
     QMenu* mmSave = nullptr;

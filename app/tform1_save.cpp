@@ -3,7 +3,7 @@
 
 #include "busycursor.h"
 
-#include "chart/charttime.h"
+#include "chart/chartwidget.h"
 #include "export/outputnames.h"
 #include "export/reporttext.h"
 #include "files/atomicwriter.h"

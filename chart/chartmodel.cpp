@@ -15,12 +15,13 @@ const QColor kBlue(0x00, 0x00, 0xFF);
 
 std::array<Series, kSeriesCount> makeSeries()
 {
+    // In SeriesIndex order.
     return {
-        Series({"SeriesBarNm", "N-", true, kRed, false, false}),
-        Series({"SeriesTMean", "SeriesTMean", false, kBlue, true, false}),
-        Series({"SeriesT2SDm", "SeriesTSDm", false, kRed, true, false}),
-        Series({"SeriesT2SDp", "SeriesTSDp", false, kRed, true, false}),
-        Series({"SeriesTData", "SeriesTData", false, kBlue, false, true}),
+        Series({true, kRed, false, false}), // SeriesBarNm
+        Series({false, kBlue, true, false}), // SeriesTMean
+        Series({false, kRed, true, false}), // SeriesT2SDm
+        Series({false, kRed, true, false}), // SeriesT2SDp
+        Series({false, kBlue, false, true}), // SeriesTData
     };
 }
 

@@ -42,8 +42,6 @@ struct ChartPoint {
 
 /// How a series is drawn; fixed per series.
 struct SeriesStyle {
-    const char* name; ///< component name, e.g. "SeriesTData"
-    const char* title; ///< stored title, never displayed
     bool bars; ///< bars rising from 0, else a line
     QColor color;
     bool dashed; ///< line drawn dashed

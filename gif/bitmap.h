@@ -17,17 +17,17 @@ public:
     virtual ~TBitmap() = default;
 
     /// Size in pixels; 0 for an empty picture.
-    virtual int Width() const = 0;
-    virtual int Height() const = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
 
     /// The colour marked transparent, when the picture carries such a mark.
-    virtual std::optional<TRgb> TransparentColor() const { return std::nullopt; }
+    virtual std::optional<Rgb> transparentColor() const { return std::nullopt; }
 
     /// The picture as palette indices, top row first: an indexed picture of
     /// 1, 4 or 8 bits gives its own indices and palette, any other picture is
     /// reduced to 256 colours. Throws EInvalidGraphic for a picture that has
     /// no pixels to read, std::bad_alloc when memory runs out.
-    virtual TPaletteImage Palettise() const = 0;
+    virtual TPaletteImage palettise() const = 0;
 };
 
 } // namespace gif

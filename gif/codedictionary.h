@@ -8,8 +8,8 @@
 namespace gif {
 
 /// Working table of the LZW encoder. The index slot of a string comes from a
-/// running hash of the string's pixels (StartHash for its first pixel,
-/// NextHash for each further one, Slot to place it), probed upward with
+/// running hash of the string's pixels (startHash for its first pixel,
+/// nextHash for each further one, slot to place it), probed upward with
 /// wrap-around. Which slot a string lands in decides only the speed, never
 /// the codes. The hash is one multiply per pixel and does not depend on what
 /// the lookups find, so the processor can run ahead along the pixels; a
@@ -27,14 +27,14 @@ public:
     };
 
     /// Running hash of a one-pixel string.
-    static std::uint32_t StartHash(std::uint32_t pixel) noexcept { return (pixel + 1) * kMix; }
+    static std::uint32_t startHash(std::uint32_t pixel) noexcept { return (pixel + 1) * kMix; }
     /// Running hash after appending pixel.
-    static std::uint32_t NextHash(std::uint32_t hash, std::uint32_t pixel) noexcept
+    static std::uint32_t nextHash(std::uint32_t hash, std::uint32_t pixel) noexcept
     {
         return (hash ^ pixel) * kMix;
     }
     /// The first slot to probe for a string of that hash, below kSlots.
-    static std::uint32_t Slot(std::uint32_t hash) noexcept
+    static std::uint32_t slot(std::uint32_t hash) noexcept
     {
         // hash / 2^32 scaled to the slots: one multiply instead of a division.
         const std::uint64_t scaled = std::uint64_t{hash} * kSlots;
@@ -43,11 +43,11 @@ public:
 
     /// Sets every slot empty (the pool needs no clearing: a node is only
     /// reached through a slot).
-    void Clear() noexcept { index_.fill(kEmpty); }
+    void clear() noexcept { index_.fill(kEmpty); }
 
     /// The slot holding (prefix, pixel), or the empty slot where it belongs,
     /// searching from slot start (below kSlots).
-    std::uint32_t Probe(std::uint32_t start, std::uint32_t prefix, std::uint32_t pixel) const noexcept
+    std::uint32_t probe(std::uint32_t start, std::uint32_t prefix, std::uint32_t pixel) const noexcept
     {
         for (std::uint32_t slot = start;;) {
             const std::uint16_t code = index_[slot];
@@ -60,11 +60,11 @@ public:
         }
     }
 
-    /// The code in a slot from Probe, or kEmpty.
-    std::uint16_t CodeAt(std::uint32_t slot) const noexcept { return index_[slot]; }
+    /// The code in a slot from probe, or kEmpty.
+    std::uint16_t codeAt(std::uint32_t slot) const noexcept { return index_[slot]; }
 
-    /// Enters (prefix, pixel) -> code at an empty slot found by Probe.
-    void Insert(std::uint32_t slot, std::uint32_t prefix, std::uint32_t pixel, std::uint32_t code) noexcept
+    /// Enters (prefix, pixel) -> code at an empty slot found by probe.
+    void insert(std::uint32_t slot, std::uint32_t prefix, std::uint32_t pixel, std::uint32_t code) noexcept
     {
         pool_[code] = Node{static_cast<std::uint16_t>(prefix), static_cast<std::uint16_t>(code),
             static_cast<std::uint8_t>(pixel)};

@@ -4,7 +4,7 @@
 
 namespace gif {
 
-void TCodePacker::EmitFullBlock()
+void TCodePacker::emitFullBlock()
 {
     out_.push_back(kBlockBytes);
     out_.insert(out_.end(), buffer_.begin(), buffer_.begin() + kBlockBytes);

@@ -21,8 +21,8 @@ public:
     { }
 
     /// The width in bits of the codes that follow (3 to 12).
-    void SetWidth(int bits) noexcept { width_ = bits; }
-    int Width() const noexcept { return width_; }
+    void setWidth(int bits) noexcept { width_ = bits; }
+    int width() const noexcept { return width_; }
 
     /// Places code (below 2^width) at the current bit position; a full
     /// 255-byte sub-block goes out as soon as it is complete.
@@ -35,14 +35,14 @@ public:
         at[2] = static_cast<std::uint8_t>(at[2] | (shifted >> 16));
         position_ += width_;
         if (position_ >= kBlockBits)
-            EmitFullBlock();
+            emitFullBlock();
     }
 
     /// Writes the partly filled last sub-block, if any, and the terminator.
     void EndCodes();
 
 private:
-    void EmitFullBlock();
+    void emitFullBlock();
 
     std::vector<std::uint8_t>& out_;
     int position_ = 0; ///< bits used in buffer_

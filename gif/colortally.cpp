@@ -9,9 +9,9 @@ namespace gif {
 namespace {
 
 constexpr std::uint32_t kNoColour = 0xFFFFFFFFu; // never a masked colour: the top byte is 0
-constexpr TRgb kGreyFill{128, 128, 128};
+constexpr Rgb kGreyFill{128, 128, 128};
 
-TRgb toRgb(std::uint32_t colour) noexcept
+Rgb toRgb(std::uint32_t colour) noexcept
 {
     return {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
         static_cast<std::uint8_t>(colour)};
@@ -25,7 +25,7 @@ std::uint32_t indexSlot(std::uint32_t colour) noexcept
     return ((r + g) * (g + b) * (b + r)) % TColorTally::kIndexSlots;
 }
 
-int squaredDistance(const TRgb& a, const TRgb& b) noexcept
+int squaredDistance(const Rgb& a, const Rgb& b) noexcept
 {
     const int dr = a.red - b.red;
     const int dg = a.green - b.green;
@@ -35,13 +35,13 @@ int squaredDistance(const TRgb& a, const TRgb& b) noexcept
 
 } // namespace
 
-void TColorTally::Restart() noexcept
+void TColorTally::restart() noexcept
 {
     index.fill(kEmptySlot);
     used = 0;
 }
 
-void TColorTally::NarrowMask() noexcept
+void TColorTally::narrowMask() noexcept
 {
     auto narrow = [](std::uint8_t& mask) { mask = static_cast<std::uint8_t>(mask << 1); };
     if (redMask < greenMask)
@@ -52,12 +52,12 @@ void TColorTally::NarrowMask() noexcept
         narrow(blueMask);
 }
 
-std::uint32_t TColorTally::Mask() const noexcept
+std::uint32_t TColorTally::mask() const noexcept
 {
     return (std::uint32_t{redMask} << 16) | (std::uint32_t{greenMask} << 8) | blueMask;
 }
 
-int TColorTally::Find(std::uint32_t colour) const noexcept
+int TColorTally::find(std::uint32_t colour) const noexcept
 {
     for (std::uint32_t slot = indexSlot(colour);;) {
         const std::uint16_t e = index[slot];
@@ -69,7 +69,7 @@ int TColorTally::Find(std::uint32_t colour) const noexcept
     }
 }
 
-int TColorTally::FindOrAdd(std::uint32_t colour) noexcept
+int TColorTally::findOrAdd(std::uint32_t colour) noexcept
 {
     std::uint32_t slot = indexSlot(colour);
     for (;;) {
@@ -94,11 +94,11 @@ enum class TallyOutcome { Done, TooManyColours, TooManyForBytes };
 // The tally with the entry numbers written as Out; with bytes it gives up as
 // soon as a 257th colour needs a number above 255.
 template <typename Out>
-TallyOutcome tallyInto(TColorTally& tally, const TRgbPixels& picture, Out* entryOfPixel) noexcept
+TallyOutcome tallyInto(TColorTally& tally, const RgbPixels& picture, Out* entryOfPixel) noexcept
 {
     constexpr int kLargestNumber = sizeof(Out) == 1 ? 255 : TColorTally::kMaxEntries - 1;
-    tally.Restart();
-    const std::uint32_t mask = tally.Mask();
+    tally.restart();
+    const std::uint32_t mask = tally.mask();
     // Screen pictures are long runs of one colour: a run costs one lookup.
     std::uint32_t runColour = kNoColour;
     std::uint32_t runLength = 0;
@@ -111,7 +111,7 @@ TallyOutcome tallyInto(TColorTally& tally, const TRgbPixels& picture, Out* entry
             if (colour != runColour) [[unlikely]] {
                 if (runEntry >= 0)
                     tally.entries[runEntry].count += runLength;
-                runEntry = tally.FindOrAdd(colour);
+                runEntry = tally.findOrAdd(colour);
                 if (runEntry < 0)
                     return TallyOutcome::TooManyColours;
                 if (runEntry > kLargestNumber)
@@ -138,12 +138,12 @@ std::array<std::uint8_t, TColorTally::kMaxEntries> paletteIndexOfEntries(const T
 
 } // namespace
 
-bool TallyColors(TColorTally& tally, const TRgbPixels& picture, std::uint16_t* entryOfPixel) noexcept
+bool TallyColors(TColorTally& tally, const RgbPixels& picture, std::uint16_t* entryOfPixel) noexcept
 {
     return tallyInto(tally, picture, entryOfPixel) == TallyOutcome::Done;
 }
 
-void ChoosePopularPalette(TColorTally& tally, std::array<TRgb, 256>& palette) noexcept
+void ChoosePopularPalette(TColorTally& tally, std::array<Rgb, 256>& palette) noexcept
 {
     // Taking the largest count 256 times, the first-met colour among equals,
     // is a partial sort by (count descending, entry number ascending).
@@ -165,7 +165,7 @@ void ChoosePopularPalette(TColorTally& tally, std::array<TRgb, 256>& palette) no
     std::fill(palette.begin() + taken, palette.end(), kGreyFill);
     for (int k = taken; k < tally.used; ++k) {
         TColorTally::Entry& e = tally.entries[order[k]];
-        const TRgb colour = toRgb(e.colour);
+        const Rgb colour = toRgb(e.colour);
         int best = 0;
         int bestDistance = squaredDistance(colour, palette[0]);
         for (int i = 1; i < 256 && bestDistance > 0; ++i) {
@@ -189,7 +189,7 @@ void MapToPalette(const TColorTally& tally, const std::uint16_t* entryOfPixel, T
         dst[i] = indexOfEntry[entryOfPixel[i]];
 }
 
-void ReducePopular(const TRgbPixels& picture, TPaletteImage& out)
+void ReducePopular(const RgbPixels& picture, TPaletteImage& out)
 {
     auto tally = std::make_unique<TColorTally>();
     const std::size_t n = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
@@ -197,7 +197,7 @@ void ReducePopular(const TRgbPixels& picture, TPaletteImage& out)
     out.height = picture.height;
     out.bitsPerPixel = 8;
     out.pixels.resize(n);
-    std::array<TRgb, 256> palette;
+    std::array<Rgb, 256> palette;
 
     // Most pictures have at most 256 colours: their entry numbers fit the
     // output bytes, which are then renumbered in place.
@@ -209,10 +209,10 @@ void ReducePopular(const TRgbPixels& picture, TPaletteImage& out)
             p = indexOfEntry[p];
     } else {
         if (first == TallyOutcome::TooManyColours)
-            tally->NarrowMask();
+            tally->narrowMask();
         const auto entryOfPixel = std::make_unique_for_overwrite<std::uint16_t[]>(n);
         while (!TallyColors(*tally, picture, entryOfPixel.get()))
-            tally->NarrowMask();
+            tally->narrowMask();
         ChoosePopularPalette(*tally, palette);
         MapToPalette(*tally, entryOfPixel.get(), out);
     }

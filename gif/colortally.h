@@ -18,7 +18,7 @@ namespace gif {
 /// A 24-bit picture seen as 32-bit words 0x??RRGGBB (the top byte is
 /// ignored), rows top row first, stride words from one row to the next.
 /// Borrowed: the caller keeps the pixels alive.
-struct TRgbPixels {
+struct RgbPixels {
     const std::uint32_t* bits = nullptr;
     int width = 0;
     int height = 0;
@@ -47,31 +47,31 @@ struct TColorTally {
     std::array<std::uint16_t, kIndexSlots> index;
 
     /// Empties the entries and the index; the masks stay.
-    void Restart() noexcept;
+    void restart() noexcept;
     /// Drops one more low-order bit of one channel: green when the red mask
     /// is below the green one, else red when it is above the blue one, else
     /// blue (so blue, red, green, blue, ... from the start).
-    void NarrowMask() noexcept;
+    void narrowMask() noexcept;
     /// The three masks as one word 0x00RRGGBB.
-    std::uint32_t Mask() const noexcept;
+    std::uint32_t mask() const noexcept;
     /// The entry of a masked colour, or -1 when there is none.
-    int Find(std::uint32_t colour) const noexcept;
+    int find(std::uint32_t colour) const noexcept;
     /// The entry of a masked colour, appended with count 0 when new; -1 when
     /// the colour is new and all 2049 entries are taken.
-    int FindOrAdd(std::uint32_t colour) noexcept;
+    int findOrAdd(std::uint32_t colour) noexcept;
 };
 
 /// Counts the picture's masked colours into tally, from an empty table, and
 /// writes each pixel's entry number to entryOfPixel (width * height values,
 /// top row first). Returns false when a 2050th distinct colour turns up (the
 /// tally is then incomplete and must be narrowed and redone).
-bool TallyColors(TColorTally& tally, const TRgbPixels& picture, std::uint16_t* entryOfPixel) noexcept;
+bool TallyColors(TColorTally& tally, const RgbPixels& picture, std::uint16_t* entryOfPixel) noexcept;
 
 /// Fills palette with the up to 256 most frequent entries (the colour met
 /// first among equal counts), the rest with grey (128, 128, 128), and gives
 /// every entry its palette index: its own slot, or the nearest palette
 /// colour by squared distance (lowest index among equal distances).
-void ChoosePopularPalette(TColorTally& tally, std::array<TRgb, 256>& palette) noexcept;
+void ChoosePopularPalette(TColorTally& tally, std::array<Rgb, 256>& palette) noexcept;
 
 /// Writes each pixel's palette index into out.pixels (top row first), from
 /// the entry numbers TallyColors wrote; out.width and out.height must be set.
@@ -81,6 +81,6 @@ void MapToPalette(const TColorTally& tally, const std::uint16_t* entryOfPixel, T
 /// with a 256-entry palette. The picture must have width and height >= 1.
 /// Needs no memory a pixel besides out for up to 256 colours, two bytes a
 /// pixel for more. Throws std::bad_alloc when memory runs out.
-void ReducePopular(const TRgbPixels& picture, TPaletteImage& out);
+void ReducePopular(const RgbPixels& picture, TPaletteImage& out);
 
 } // namespace gif

@@ -6,21 +6,21 @@ namespace gif {
 namespace {
 
 struct MessageRow {
-    TGifMessage id;
+    GifMessage id;
     const char* text;
 };
 
 // The one table of the writer's numbered texts.
 constexpr MessageRow kMessages[] = {
-    {TGifMessage::EncodeFailed, "Ошибка кодировки данных в формат GIF"},
-    {TGifMessage::BadColorCount, "Неверное число цветов; должно быть степенью числа 2"},
-    {TGifMessage::NoData, "Нет данных для записи в формате GIF"},
-    {TGifMessage::SizeLocked, "Невозможно изменить размер изображения GIF"},
+    {GifMessage::EncodeFailed, "Ошибка кодировки данных в формат GIF"},
+    {GifMessage::BadColorCount, "Неверное число цветов; должно быть степенью числа 2"},
+    {GifMessage::NoData, "Нет данных для записи в формате GIF"},
+    {GifMessage::SizeLocked, "Невозможно изменить размер изображения GIF"},
 };
 
 } // namespace
 
-const char* MessageText(TGifMessage id) noexcept
+const char* MessageText(GifMessage id) noexcept
 {
     for (const MessageRow& row : kMessages)
         if (row.id == id)
@@ -28,7 +28,7 @@ const char* MessageText(TGifMessage id) noexcept
     return "";
 }
 
-EInvalidGraphicOperation::EInvalidGraphicOperation(TGifMessage id)
+EInvalidGraphicOperation::EInvalidGraphicOperation(GifMessage id)
     : std::runtime_error(MessageText(id))
     , id_(id)
 { }
@@ -37,7 +37,7 @@ EInvalidGraphic::EInvalidGraphic()
     : std::runtime_error(kBitmapNotValidText)
 { }
 
-EWriteError::EWriteError()
+StreamWriteError::StreamWriteError()
     : std::runtime_error(files::msg::kWriteError)
 { }
 

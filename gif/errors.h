@@ -9,7 +9,7 @@ namespace gif {
 
 /// The numbered messages of the GIF writer; the numbers are part of the
 /// message identity that users and support quote.
-enum class TGifMessage : int {
+enum class GifMessage : int {
     NoData = 61098, ///< nothing to write: no frame, or a frame without picture
     EncodeFailed = 61093, ///< the palettised picture has an unsupported depth
     BadColorCount = 61096, ///< the global table's size is not a power of two
@@ -17,7 +17,7 @@ enum class TGifMessage : int {
 };
 
 /// The text of a numbered message, UTF-8. Unknown numbers give an empty text.
-const char* MessageText(TGifMessage id) noexcept;
+const char* MessageText(GifMessage id) noexcept;
 
 /// Texts of the platform failures the writer reports (stream and bitmap side).
 inline constexpr const char* kBitmapNotValidText = "Bitmap image is not valid";
@@ -25,12 +25,12 @@ inline constexpr const char* kBitmapNotValidText = "Bitmap image is not valid";
 /// A failure of the writer itself; carries its message number.
 class EInvalidGraphicOperation : public std::runtime_error {
 public:
-    explicit EInvalidGraphicOperation(TGifMessage id);
+    explicit EInvalidGraphicOperation(GifMessage id);
     /// The number the message was raised with.
-    TGifMessage Id() const noexcept { return id_; }
+    GifMessage id() const noexcept { return id_; }
 
 private:
-    TGifMessage id_;
+    GifMessage id_;
 };
 
 /// A picture that cannot be described as pixels: "Bitmap image is not valid".
@@ -41,9 +41,9 @@ public:
 
 /// The stream took fewer bytes than written: "Stream write error" (the file
 /// writer's text).
-class EWriteError : public std::runtime_error {
+class StreamWriteError : public std::runtime_error {
 public:
-    EWriteError();
+    StreamWriteError();
 };
 
 } // namespace gif

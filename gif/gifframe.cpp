@@ -4,12 +4,12 @@
 
 namespace gif {
 
-bool TExtension::IsEmpty() const noexcept
+bool TExtension::isEmpty() const noexcept
 {
     return std::all_of(blocks.begin(), blocks.end(), [](const auto& b) { return b.empty(); });
 }
 
-void TExtension::WriteTo(std::vector<std::uint8_t>& out) const
+void TExtension::writeTo(std::vector<std::uint8_t>& out) const
 {
     out.push_back(0x21);
     out.push_back(label);
@@ -36,11 +36,9 @@ void TGIFFrame::ResetFrame()
     delay = 0;
     disposal = 0;
     localTable = false;
-    grayscale = false;
-    corrupted = false;
 }
 
-TExtension* TGIFFrame::GraphicControl() noexcept
+TExtension* TGIFFrame::graphicControl() noexcept
 {
     for (TExtension& e : extensions)
         if (e.label == TExtension::kGraphicControl)

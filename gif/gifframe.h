@@ -11,13 +11,10 @@
 
 namespace gif {
 
-class TGIFImage;
-
 /// One extension block: 0x21, its label, its data sub-blocks (each written
 /// with its length byte, empty ones skipped, longer ones cut to 255 bytes),
 /// then the terminator 0x00.
 struct TExtension {
-    static constexpr std::uint8_t kPlainText = 0x01;
     static constexpr std::uint8_t kGraphicControl = 0xF9; ///< one block: packed, delay (2), transparent index
     static constexpr std::uint8_t kComment = 0xFE; ///< one block per text line
     static constexpr std::uint8_t kApplication = 0xFF;
@@ -26,9 +23,9 @@ struct TExtension {
     std::vector<std::vector<std::uint8_t>> blocks;
 
     /// True when no block holds a byte (a comment without text).
-    bool IsEmpty() const noexcept;
+    bool isEmpty() const noexcept;
     /// Appends the block as it goes into the stream.
-    void WriteTo(std::vector<std::uint8_t>& out) const;
+    void writeTo(std::vector<std::uint8_t>& out) const;
 };
 
 /// A frame's encoded form, shared between holders of the same frame data.
@@ -41,23 +38,17 @@ struct TGIFItem {
     TRgbTable colorTable;
 };
 
-/// One image of the stream, owned by its TGIFImage. Fields other than owner
-/// are plain settings; a frame is encoded at the first save that finds its
-/// encoded data empty and written unchanged by later saves.
+/// One image of the stream, owned by its TGIFImage. The fields are plain
+/// settings; a frame is encoded at the first save that finds its encoded data
+/// empty and written unchanged by later saves.
 class TGIFFrame {
 public:
-    explicit TGIFFrame(TGIFImage* owner) noexcept
-        : owner_(owner)
-    { }
-
-    TGIFImage* Owner() const noexcept { return owner_; }
-
     /// Back to the state of a fresh frame: no picture, fresh data, no
     /// extensions, position 0, 0, all flags off.
     void ResetFrame();
 
     /// The graphic control extension among extensions, or nullptr.
-    TExtension* GraphicControl() noexcept;
+    TExtension* graphicControl() noexcept;
 
     std::shared_ptr<const TBitmap> picture;
     std::shared_ptr<TGIFItem> data = std::make_shared<TGIFItem>();
@@ -65,15 +56,10 @@ public:
     int left = 0;
     int top = 0;
     bool interlaced = false;
-    std::optional<TRgb> transparentColor;
+    std::optional<Rgb> transparentColor;
     std::uint16_t delay = 0; ///< milliseconds; written in hundredths
     int disposal = 0; ///< 0 to 7
     bool localTable = false; ///< write the frame's own colour table
-    bool grayscale = false;
-    bool corrupted = false;
-
-private:
-    TGIFImage* owner_;
 };
 
 } // namespace gif

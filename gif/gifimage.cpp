@@ -39,7 +39,7 @@ int colourCountForDepth(int bitsPerPixel)
     case 8:
         return 256;
     default:
-        throw EInvalidGraphicOperation(TGifMessage::EncodeFailed);
+        throw EInvalidGraphicOperation(GifMessage::EncodeFailed);
     }
 }
 
@@ -55,7 +55,7 @@ int BitsForColorCount(int count)
     for (int c = 1; c <= 8; ++c)
         if (count == 1 << c)
             return c;
-    throw EInvalidGraphicOperation(TGifMessage::BadColorCount);
+    throw EInvalidGraphicOperation(GifMessage::BadColorCount);
 }
 
 TGIFImage::TGIFImage()
@@ -69,26 +69,26 @@ void TGIFImage::Assign(std::shared_ptr<const TBitmap> source)
     ResetImage();
     if (source)
         AppendBitmapFrame(std::move(source));
-    if (OnChange)
-        OnChange();
+    if (onChange)
+        onChange();
 }
 
 void TGIFImage::AppendBitmapFrame(std::shared_ptr<const TBitmap> bitmap)
 {
-    auto frame = std::make_unique<TGIFFrame>(this);
+    auto frame = std::make_unique<TGIFFrame>();
     frame->ResetFrame();
     frames_.push_back(std::move(frame));
     currentFrame_ = static_cast<int>(frames_.size()) - 1;
-    if (bitmap && bitmap->Width() > 0 && bitmap->Height() > 0) {
+    if (bitmap && bitmap->width() > 0 && bitmap->height() > 0) {
         TGIFFrame& added = *frames_.back();
-        added.transparentColor = bitmap->TransparentColor();
+        added.transparentColor = bitmap->transparentColor();
         added.picture = std::move(bitmap);
         FitScreenToFrames();
     }
-    if (version_ == TGIFVersion::None)
-        version_ = TGIFVersion::GIF87a;
+    if (version_ == GifVersion::None)
+        version_ = GifVersion::GIF87a;
     if (frames_.size() > 1)
-        version_ = TGIFVersion::GIF89a;
+        version_ = GifVersion::GIF89a;
 }
 
 void TGIFImage::FitScreenToFrames()
@@ -96,8 +96,8 @@ void TGIFImage::FitScreenToFrames()
     int width = 0;
     int height = 0;
     for (const auto& f : frames_) {
-        const int w = f->picture ? f->picture->Width() : 0;
-        const int h = f->picture ? f->picture->Height() : 0;
+        const int w = f->picture ? f->picture->width() : 0;
+        const int h = f->picture ? f->picture->height() : 0;
         width = std::max(width, f->left + w);
         height = std::max(height, f->top + h);
     }
@@ -106,28 +106,28 @@ void TGIFImage::FitScreenToFrames()
     screenHeight_ = static_cast<std::uint16_t>(std::min(height, kMaxSide));
 }
 
-int TGIFImage::Width() const noexcept
+int TGIFImage::width() const noexcept
 {
     if (currentFrame_ < 0 || !frames_[currentFrame_]->picture)
         return 0;
-    return frames_[currentFrame_]->picture->Width();
+    return frames_[currentFrame_]->picture->width();
 }
 
-int TGIFImage::Height() const noexcept
+int TGIFImage::height() const noexcept
 {
     if (currentFrame_ < 0 || !frames_[currentFrame_]->picture)
         return 0;
-    return frames_[currentFrame_]->picture->Height();
+    return frames_[currentFrame_]->picture->height();
 }
 
-void TGIFImage::SetWidth(int)
+void TGIFImage::setWidth(int)
 {
-    throw EInvalidGraphicOperation(TGifMessage::SizeLocked);
+    throw EInvalidGraphicOperation(GifMessage::SizeLocked);
 }
 
-void TGIFImage::SetHeight(int)
+void TGIFImage::setHeight(int)
 {
-    throw EInvalidGraphicOperation(TGifMessage::SizeLocked);
+    throw EInvalidGraphicOperation(GifMessage::SizeLocked);
 }
 
 void TGIFImage::ResetImage()
@@ -138,7 +138,7 @@ void TGIFImage::ResetImage()
     currentFrame_ = -1;
     backgroundColor_.reset();
     repeatCount_ = 1;
-    version_ = TGIFVersion::None;
+    version_ = GifVersion::None;
 }
 
 void TGIFImage::EncodePendingFrames()
@@ -152,12 +152,12 @@ void TGIFImage::EncodePendingFrames()
 
 void TGIFImage::EncodeFrameBitmap(TGIFFrame& frame)
 {
-    if (!frame.picture || frame.picture->Width() <= 0 || frame.picture->Height() <= 0)
-        throw EInvalidGraphicOperation(TGifMessage::NoData);
+    if (!frame.picture || frame.picture->width() <= 0 || frame.picture->height() <= 0)
+        throw EInvalidGraphicOperation(GifMessage::NoData);
     // Refused before the picture is palettised: the stream could not hold it.
-    if (frame.left + frame.picture->Width() > kMaxSide || frame.top + frame.picture->Height() > kMaxSide)
-        throw EInvalidGraphicOperation(TGifMessage::EncodeFailed);
-    BuildFrameData(frame, frame.picture->Palettise());
+    if (frame.left + frame.picture->width() > kMaxSide || frame.top + frame.picture->height() > kMaxSide)
+        throw EInvalidGraphicOperation(GifMessage::EncodeFailed);
+    BuildFrameData(frame, frame.picture->palettise());
 }
 
 void TGIFImage::BuildFrameData(TGIFFrame& frame, const TPaletteImage& picture)
@@ -167,7 +167,7 @@ void TGIFImage::BuildFrameData(TGIFFrame& frame, const TPaletteImage& picture)
         || frame.left + picture.width > kMaxSide || frame.top + picture.height > kMaxSide
         || picture.pixels.size()
             != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
-        throw EInvalidGraphicOperation(TGifMessage::EncodeFailed);
+        throw EInvalidGraphicOperation(GifMessage::EncodeFailed);
     frame.interlaced = false;
 
     // A fresh item, so that a holder sharing the old data keeps it unchanged.
@@ -175,8 +175,9 @@ void TGIFImage::BuildFrameData(TGIFFrame& frame, const TPaletteImage& picture)
     item->colorTable.count = colours;
     std::copy_n(picture.palette.begin(), std::min<std::size_t>(picture.palette.size(), colours),
         item->colorTable.entries.begin());
-    // One code byte covers at least 8 pixels at the widest codes, which is a
-    // generous first reservation for the pictures the system writes.
+    // A first guess only: the charts the system writes need far less than a
+    // byte for four pixels, while noise at 12-bit codes needs more (up to 1.5
+    // bytes a pixel), and then the buffer grows as usual.
     item->encoded.reserve(picture.pixels.size() / 4 + 64);
     LzwEncodeRows(picture, item->encoded);
     int bits = 1;
@@ -200,7 +201,7 @@ void TGIFImage::BuildFrameData(TGIFFrame& frame, const TPaletteImage& picture)
 
 void TGIFImage::SyncFrameExtensions(TGIFFrame& frame)
 {
-    TExtension* control = frame.GraphicControl();
+    TExtension* control = frame.graphicControl();
     if (!control && (frame.delay > 0 || frame.transparentColor || frame.disposal != 0)) {
         frame.extensions.push_back(TExtension{TExtension::kGraphicControl, {{0, 0, 0, 0}}});
         control = &frame.extensions.back();
@@ -214,7 +215,7 @@ void TGIFImage::SyncFrameExtensions(TGIFFrame& frame)
         fields[1] = static_cast<std::uint8_t>(hundredths & 0xFF);
         fields[2] = static_cast<std::uint8_t>(hundredths >> 8);
         const int transparent = frame.transparentColor && frame.data
-            ? frame.data->colorTable.IndexOf(*frame.transparentColor)
+            ? frame.data->colorTable.indexOf(*frame.transparentColor)
             : -1;
         if (transparent >= 0) {
             fields[3] = static_cast<std::uint8_t>(transparent);
@@ -226,9 +227,9 @@ void TGIFImage::SyncFrameExtensions(TGIFFrame& frame)
             (fields[0] & ~kDisposalBits) | ((frame.disposal & 7) << kDisposalShift));
     }
     std::erase_if(
-        frame.extensions, [](const TExtension& e) { return e.label == TExtension::kComment && e.IsEmpty(); });
+        frame.extensions, [](const TExtension& e) { return e.label == TExtension::kComment && e.isEmpty(); });
     if (!frame.extensions.empty())
-        version_ = TGIFVersion::GIF89a;
+        version_ = GifVersion::GIF89a;
 }
 
 void TGIFImage::writeScreenDescriptor(std::vector<std::uint8_t>& out) const
@@ -242,7 +243,7 @@ void TGIFImage::writeScreenDescriptor(std::vector<std::uint8_t>& out) const
         const int c = BitsForColorCount(table.count);
         packed = static_cast<std::uint8_t>(0x80 + ((c - 1) << 4) + (data_->bitsPerPixel - 1));
         if (backgroundColor_)
-            background = std::max(table.IndexOf(*backgroundColor_), 0);
+            background = std::max(table.indexOf(*backgroundColor_), 0);
     }
     out.push_back(packed);
     out.push_back(static_cast<std::uint8_t>(background));
@@ -252,7 +253,7 @@ void TGIFImage::writeScreenDescriptor(std::vector<std::uint8_t>& out) const
 void TGIFImage::writeFrame(const TGIFFrame& frame, std::vector<std::uint8_t>& out) const
 {
     for (const TExtension& e : frame.extensions)
-        e.WriteTo(out);
+        e.writeTo(out);
     const TGIFItem& item = *frame.data;
     out.push_back(kImageSeparator);
     put16(out, frame.left);
@@ -270,18 +271,18 @@ void TGIFImage::writeFrame(const TGIFFrame& frame, std::vector<std::uint8_t>& ou
     out.insert(out.end(), item.encoded.begin(), item.encoded.end());
 }
 
-std::vector<std::uint8_t> TGIFImage::SaveToBytes()
+std::vector<std::uint8_t> TGIFImage::saveToBytes()
 {
     if (frames_.empty())
-        throw EInvalidGraphicOperation(TGifMessage::NoData);
+        throw EInvalidGraphicOperation(GifMessage::NoData);
     EncodePendingFrames();
     if (!data_->comments.empty())
-        version_ = TGIFVersion::GIF89a;
+        version_ = GifVersion::GIF89a;
 
     std::size_t size = 13 + 3 * static_cast<std::size_t>(data_->colorTable.count) + 32;
     for (const auto& f : frames_)
         size += f->data->encoded.size() + 10 + 768 + 32;
-    const char* header = version_ == TGIFVersion::GIF89a ? "GIF89a" : "GIF87a";
+    const char* header = version_ == GifVersion::GIF89a ? "GIF89a" : "GIF87a";
     std::vector<std::uint8_t> out(header, header + 6);
     out.reserve(size);
     writeScreenDescriptor(out);
@@ -292,7 +293,7 @@ std::vector<std::uint8_t> TGIFImage::SaveToBytes()
             {textBlock(name),
                 {0x01, static_cast<std::uint8_t>(repeatCount_ & 0xFF),
                     static_cast<std::uint8_t>(repeatCount_ >> 8)}}};
-        loop.WriteTo(out);
+        loop.writeTo(out);
     }
     for (const auto& f : frames_)
         writeFrame(*f, out);
@@ -300,17 +301,17 @@ std::vector<std::uint8_t> TGIFImage::SaveToBytes()
         TExtension comment{TExtension::kComment, {}};
         for (const std::string& line : data_->comments)
             comment.blocks.push_back(textBlock(line));
-        comment.WriteTo(out);
+        comment.writeTo(out);
     }
     out.push_back(kTrailer);
     return out;
 }
 
-void TGIFImage::SaveToStream(TStream& stream)
+void TGIFImage::SaveToStream(OutputStream& stream)
 {
-    const std::vector<std::uint8_t> bytes = SaveToBytes();
-    if (stream.Write(bytes.data(), bytes.size()) != bytes.size())
-        throw EWriteError();
+    const std::vector<std::uint8_t> bytes = saveToBytes();
+    if (stream.write(bytes.data(), bytes.size()) != bytes.size())
+        throw StreamWriteError();
 }
 
 } // namespace gif

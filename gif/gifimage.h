@@ -44,8 +44,10 @@
 // pixel (0 without a table); image descriptor 0x80 + (bits - 1) with a local
 // table, + 0x40 when interlaced.
 //
-// For a QImage, qimagebitmap.h has the entry points: encodeGif (the bytes in
-// memory) and saveGif (an atomic file write).
+// The system uses three entry points, all in qimagebitmap.h: encodeGif (the
+// bytes in memory: the window's Save > Chart, the export, `cli chart`),
+// saveGif (`cli gif`) and ToPaletteImage (the colour reduction alone). The
+// classes below keep the general multi-frame rules, which the tests pin.
 
 #include "bitmap.h"
 #include "errors.h"
@@ -64,7 +66,7 @@ class QString;
 
 namespace gif {
 
-enum class TGIFVersion { None, GIF87a, GIF89a };
+enum class GifVersion { None, GIF87a, GIF89a };
 
 /// Image-wide data, shared between holders of the same image data.
 struct TGIFData {
@@ -75,11 +77,11 @@ struct TGIFData {
 };
 
 /// Where SaveToStream puts the bytes.
-class TStream {
+class OutputStream {
 public:
-    virtual ~TStream() = default;
+    virtual ~OutputStream() = default;
     /// Takes up to size bytes; returns how many were taken.
-    virtual std::size_t Write(const std::uint8_t* data, std::size_t size) = 0;
+    virtual std::size_t write(const std::uint8_t* data, std::size_t size) = 0;
 };
 
 /// Number of bits c with 2^c == count, for a colour table of 2 to 256
@@ -88,21 +90,21 @@ int BitsForColorCount(int count);
 
 /// A GIF image of one or more frames, written on demand. Not copyable; the
 /// image owns its frames.
-class TGIFImage {
+class TGIFImage final {
 public:
     TGIFImage();
-    virtual ~TGIFImage();
+    ~TGIFImage();
     TGIFImage(const TGIFImage&) = delete;
     TGIFImage& operator=(const TGIFImage&) = delete;
 
     /// Makes the image a one-frame image of source (nothing is encoded yet);
-    /// a null source only empties the image. Then notifies OnChange.
+    /// a null source only empties the image. Then notifies onChange.
     void Assign(std::shared_ptr<const TBitmap> source);
 
     /// Appends a frame for bitmap and makes it the current frame; an empty
     /// bitmap gives a frame without picture. Sets the version to 87a, or 89a
     /// from the second frame on.
-    virtual void AppendBitmapFrame(std::shared_ptr<const TBitmap> bitmap);
+    void AppendBitmapFrame(std::shared_ptr<const TBitmap> bitmap);
 
     /// Screen size := the largest left + width and top + height over the frames.
     void FitScreenToFrames();
@@ -111,25 +113,47 @@ public:
     /// Throws EInvalidGraphicOperation (61098 without frames or picture,
     /// 61093 for a picture the writer cannot store, 61096 for a bad global
     /// table), EInvalidGraphic from the picture, std::bad_alloc.
-    std::vector<std::uint8_t> SaveToBytes();
+    std::vector<std::uint8_t> saveToBytes();
 
-    /// Writes the stream to stream in one write; throws as SaveToBytes, and
-    /// EWriteError when the stream takes fewer bytes.
-    void SaveToStream(TStream& stream);
+    /// Writes the stream to stream in one write; throws as saveToBytes, and
+    /// StreamWriteError when the stream takes fewer bytes.
+    void SaveToStream(OutputStream& stream);
 
     /// Encodes into memory, then hands the bytes to the system's one file
     /// writer (files::WriteFileAtomically), which replaces or creates name
-    /// whole or not at all. Throws as SaveToBytes, then files::WriteError.
+    /// whole or not at all. Throws as saveToBytes, then files::WriteError.
     /// (Defined with the Qt adapter.)
     void SaveToFile(const QString& name);
 
     /// Size of the current frame's picture, 0 without one.
-    int Width() const noexcept;
-    int Height() const noexcept;
+    int width() const noexcept;
+    int height() const noexcept;
     /// A GIF image's size follows its frames: always throws
     /// EInvalidGraphicOperation (61099).
-    [[noreturn]] void SetWidth(int width);
-    [[noreturn]] void SetHeight(int height);
+    [[noreturn]] void setWidth(int width);
+    [[noreturn]] void setHeight(int height);
+
+    GifVersion version() const noexcept { return version_; }
+    /// Frame i, in the order they were appended; std::out_of_range beyond the last.
+    TGIFFrame& frame(std::size_t i) { return *frames_.at(i); }
+    int currentFrame() const noexcept { return currentFrame_; }
+    std::uint16_t screenWidth() const noexcept { return screenWidth_; }
+    std::uint16_t screenHeight() const noexcept { return screenHeight_; }
+
+    /// The image-wide data (comments, aspect byte, global table).
+    TGIFData& data() noexcept { return *data_; }
+
+    /// Written as the background index when it occurs in the global table.
+    void setBackgroundColor(std::optional<Rgb> colour) noexcept { backgroundColor_ = colour; }
+    /// Looping writes the NETSCAPE2.0 extension, for more than one frame only.
+    void setLooping(bool on) noexcept { looping_ = on; }
+    void setRepeatCount(std::uint16_t count) noexcept { repeatCount_ = count; }
+
+    /// Called after Assign changed the image.
+    std::function<void()> onChange;
+
+private:
+    // The steps of Assign and of a save, in the order they run.
 
     /// Empties the image: fresh shared data, no frames, looping off,
     /// background none, repeat count 1, version none. The screen size stays.
@@ -152,37 +176,15 @@ public:
     /// extension left makes the image 89a.
     void SyncFrameExtensions(TGIFFrame& frame);
 
-    TGIFVersion Version() const noexcept { return version_; }
-    const std::vector<std::unique_ptr<TGIFFrame>>& Frames() const noexcept { return frames_; }
-    /// Frame i (0 <= i < Frames().size()).
-    TGIFFrame& Frame(std::size_t i) { return *frames_.at(i); }
-    int CurrentFrame() const noexcept { return currentFrame_; }
-    std::uint16_t ScreenWidth() const noexcept { return screenWidth_; }
-    std::uint16_t ScreenHeight() const noexcept { return screenHeight_; }
-
-    /// The image-wide data (comments, aspect byte, global table).
-    TGIFData& Data() noexcept { return *data_; }
-    std::shared_ptr<TGIFData> SharedData() const noexcept { return data_; }
-
-    /// Written as the background index when it occurs in the global table.
-    void SetBackgroundColor(std::optional<TRgb> colour) noexcept { backgroundColor_ = colour; }
-    /// Looping writes the NETSCAPE2.0 extension, for more than one frame only.
-    void SetLooping(bool on) noexcept { looping_ = on; }
-    void SetRepeatCount(std::uint16_t count) noexcept { repeatCount_ = count; }
-
-    /// Called after Assign changed the image.
-    std::function<void()> OnChange;
-
-private:
     void writeScreenDescriptor(std::vector<std::uint8_t>& out) const;
     void writeFrame(const TGIFFrame& frame, std::vector<std::uint8_t>& out) const;
 
-    TGIFVersion version_ = TGIFVersion::None;
+    GifVersion version_ = GifVersion::None;
     std::vector<std::unique_ptr<TGIFFrame>> frames_;
     int currentFrame_ = -1;
     std::uint16_t screenWidth_ = 0;
     std::uint16_t screenHeight_ = 0;
-    std::optional<TRgb> backgroundColor_;
+    std::optional<Rgb> backgroundColor_;
     bool looping_ = false;
     std::uint16_t repeatCount_ = 1;
     std::shared_ptr<TGIFData> data_;

@@ -25,8 +25,8 @@ public:
         , packer_(out)
     {
         out.push_back(static_cast<std::uint8_t>(startWidth_ - 1));
-        dictionary_->Clear();
-        packer_.SetWidth(startWidth_);
+        dictionary_->clear();
+        packer_.setWidth(startWidth_);
         packer_.PutCode(clearCode_);
     }
 
@@ -38,10 +38,10 @@ public:
     [[gnu::noinline]] bool EndString(std::uint32_t slot, std::uint32_t prefix, std::uint32_t pixel)
     {
         packer_.PutCode(prefix);
-        dictionary_->Insert(slot, prefix, pixel, ++lastCode_);
+        dictionary_->insert(slot, prefix, pixel, ++lastCode_);
         if (lastCode_ >= limit_) {
             limit_ *= 2;
-            packer_.SetWidth(packer_.Width() + 1);
+            packer_.setWidth(packer_.width() + 1);
             return false;
         }
         if (lastCode_ < kLastCode)
@@ -50,8 +50,8 @@ public:
         packer_.PutCode(clearCode_);
         lastCode_ = endCode_;
         limit_ = 1u << startWidth_;
-        packer_.SetWidth(startWidth_);
-        dictionary_->Clear();
+        packer_.setWidth(startWidth_);
+        dictionary_->clear();
         return true;
     }
 
@@ -87,13 +87,13 @@ void walk(
     std::uint32_t hash = 0;
     if (pending) {
         prefix = *pixel++ & mask;
-        hash = TCodeDictionary::StartHash(prefix);
+        hash = TCodeDictionary::startHash(prefix);
     }
     while (pixel != end) {
         const std::uint32_t c = *pixel++ & mask;
-        const std::uint32_t nextHash = TCodeDictionary::NextHash(hash, c);
-        const std::uint32_t slot = dictionary.Probe(TCodeDictionary::Slot(nextHash), prefix, c);
-        const std::uint16_t found = dictionary.CodeAt(slot);
+        const std::uint32_t nextHash = TCodeDictionary::nextHash(hash, c);
+        const std::uint32_t slot = dictionary.probe(TCodeDictionary::slot(nextHash), prefix, c);
+        const std::uint16_t found = dictionary.codeAt(slot);
         if (found != TCodeDictionary::kEmpty) [[likely]] {
             prefix = found;
             hash = nextHash;
@@ -101,13 +101,13 @@ void walk(
         }
         const bool cleared = writer.EndString(slot, prefix, c);
         prefix = c;
-        hash = TCodeDictionary::StartHash(c);
+        hash = TCodeDictionary::startHash(c);
         if (cleared) {
             // Nothing is pending now: the next pixel starts a string afresh.
             pending = pixel != end;
             if (pending) {
                 prefix = *pixel++ & mask;
-                hash = TCodeDictionary::StartHash(prefix);
+                hash = TCodeDictionary::startHash(prefix);
             }
         }
     }

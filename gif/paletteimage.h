@@ -19,7 +19,7 @@ struct TPaletteImage {
     /// refused when the frame is built.
     int bitsPerPixel = 8;
     /// 2^bitsPerPixel entries (256 from the colour reduction).
-    std::vector<TRgb> palette;
+    std::vector<Rgb> palette;
     /// width * height indices, row after row from the top; each below
     /// 2^bitsPerPixel.
     std::vector<std::uint8_t> pixels;

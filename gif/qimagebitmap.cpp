@@ -13,16 +13,16 @@
 namespace gif {
 namespace {
 
-TRgb toRgb(QRgb colour)
+Rgb toRgb(QRgb colour)
 {
     return {static_cast<std::uint8_t>(qRed(colour)), static_cast<std::uint8_t>(qGreen(colour)),
         static_cast<std::uint8_t>(qBlue(colour))};
 }
 
 // The picture's own colour table, cut or filled with black to 2^bits entries.
-std::vector<TRgb> ownPalette(const QImage& image, int bits)
+std::vector<Rgb> ownPalette(const QImage& image, int bits)
 {
-    std::vector<TRgb> palette(std::size_t{1} << bits);
+    std::vector<Rgb> palette(std::size_t{1} << bits);
     const QList<QRgb> table = image.colorTable();
     const auto n = std::min<qsizetype>(table.size(), static_cast<qsizetype>(palette.size()));
     for (qsizetype i = 0; i < n; ++i)
@@ -57,7 +57,7 @@ TPaletteImage ownIndices(const QImage& image)
 
 } // namespace
 
-TPaletteImage TQImageBitmap::Palettise() const
+TPaletteImage QImageBitmap::palettise() const
 {
     if (image_.isNull())
         throw EInvalidGraphic();
@@ -85,7 +85,7 @@ TPaletteImage ToPaletteImage(const QImage& picture)
             throw std::bad_alloc();
         source = &converted;
     }
-    TRgbPixels pixels;
+    RgbPixels pixels;
     pixels.bits = reinterpret_cast<const std::uint32_t*>(source->constBits());
     pixels.width = source->width();
     pixels.height = source->height();
@@ -98,15 +98,15 @@ TPaletteImage ToPaletteImage(const QImage& picture)
 QByteArray encodeGif(const QImage& picture)
 {
     TGIFImage image;
-    image.Assign(std::make_shared<TQImageBitmap>(picture));
-    const std::vector<std::uint8_t> bytes = image.SaveToBytes();
+    image.Assign(std::make_shared<QImageBitmap>(picture));
+    const std::vector<std::uint8_t> bytes = image.saveToBytes();
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
 void saveGif(const QImage& picture, const QString& fileName)
 {
     TGIFImage image;
-    image.Assign(std::make_shared<TQImageBitmap>(picture));
+    image.Assign(std::make_shared<QImageBitmap>(picture));
     image.SaveToFile(fileName);
 }
 
@@ -114,13 +114,13 @@ void WriteAll(QIODevice& device, const std::vector<std::uint8_t>& bytes)
 {
     const auto size = static_cast<qint64>(bytes.size());
     if (device.write(reinterpret_cast<const char*>(bytes.data()), size) != size)
-        throw EWriteError();
+        throw StreamWriteError();
 }
 
 void TGIFImage::SaveToFile(const QString& name)
 {
     // Encoding first means a failure of the encoder never touches the file.
-    const std::vector<std::uint8_t> bytes = SaveToBytes();
+    const std::vector<std::uint8_t> bytes = saveToBytes();
     files::WriteFileAtomically(
         name, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 }

@@ -20,21 +20,21 @@ namespace gif {
 
 /// A QImage as a frame's picture. Holds a shallow copy, so the pixels are
 /// shared with the caller's image until either side changes them.
-class TQImageBitmap : public TBitmap {
+class QImageBitmap : public TBitmap {
 public:
-    explicit TQImageBitmap(QImage image)
+    explicit QImageBitmap(QImage image)
         : image_(std::move(image))
     { }
 
-    int Width() const override { return image_.width(); }
-    int Height() const override { return image_.height(); }
+    int width() const override { return image_.width(); }
+    int height() const override { return image_.height(); }
     /// Format_Indexed8 gives its own indices (8 bits), Format_Mono and
     /// Format_MonoLSB their bits (1 bit), each with its colour table filled up
     /// with black to 2^bits entries; every other format goes through
     /// ToPaletteImage. Throws EInvalidGraphic for a null image.
-    TPaletteImage Palettise() const override;
+    TPaletteImage palettise() const override;
 
-    const QImage& Image() const noexcept { return image_; }
+    const QImage& image() const noexcept { return image_; }
 
 private:
     QImage image_;
@@ -55,7 +55,7 @@ QByteArray encodeGif(const QImage& picture);
 /// TGIFImage::SaveToFile.
 void saveGif(const QImage& picture, const QString& fileName);
 
-/// Writes bytes to an open device in one write. Throws EWriteError when the
+/// Writes bytes to an open device in one write. Throws StreamWriteError when the
 /// device takes fewer bytes.
 void WriteAll(QIODevice& device, const std::vector<std::uint8_t>& bytes);
 

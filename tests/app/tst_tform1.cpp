@@ -2,7 +2,7 @@
 #include "app/taboutbox.h"
 #include "app/tform1.h"
 
-#include "chart/charttime.h"
+#include "chart/chartwidget.h"
 #include "export/outputnames.h"
 #include "fixtures.h"
 #include "resultfile/codepage.h"

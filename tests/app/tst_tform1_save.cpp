@@ -3,7 +3,7 @@
 #include "app/tform1.h"
 #include "clirun.h"
 
-#include "chart/charttime.h"
+#include "chart/chartwidget.h"
 #include "fixtures.h"
 #include "gif/qimagebitmap.h"
 #include "resultfile/codepage.h"

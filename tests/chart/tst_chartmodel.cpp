@@ -69,9 +69,9 @@ void TestChartModel::startsEmptyWithPlaceholders()
     QCOMPARE(m.foot().size(), 1);
     QCOMPARE(m.bottomAxisTitle(), QStringLiteral("Номер задания"));
     // Drawing order and styles: bars first, N+ last.
-    QCOMPARE(QByteArray(m.series(SeriesBarNm).style().name), QByteArray("SeriesBarNm"));
+    QCOMPARE(&m.series().front(), &m.series(SeriesBarNm));
     QVERIFY(m.series(SeriesBarNm).style().bars);
-    QCOMPARE(QByteArray(m.series().back().style().name), QByteArray("SeriesTData"));
+    QCOMPARE(&m.series().back(), &m.series(SeriesTData));
     QVERIFY(m.series(SeriesTData).style().markers && !m.series(SeriesTData).style().dashed);
     QVERIFY(m.series(SeriesT2SDm).style().dashed && m.series(SeriesT2SDm).style().color == QColor(Qt::red));
     QVERIFY(m.series(SeriesTMean).style().dashed && m.series(SeriesTMean).style().color == QColor(Qt::blue));

@@ -11,9 +11,9 @@ using namespace gif;
 
 namespace {
 
-constexpr TRgb kGrey{128, 128, 128};
+constexpr Rgb kGrey{128, 128, 128};
 
-TRgb rgb(QRgb c)
+Rgb rgb(QRgb c)
 {
     return {std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)), std::uint8_t(qBlue(c))};
 }
@@ -34,7 +34,7 @@ QRgb distinct(int i)
     return qRgb((i * 37) % 256, (i * 11) % 256, i / 4 % 256);
 }
 
-int squared(TRgb a, TRgb b)
+int squared(Rgb a, Rgb b)
 {
     const int dr = a.red - b.red;
     const int dg = a.green - b.green;
@@ -50,11 +50,11 @@ Masks masksAfterTally(const QImage& picture)
 {
     auto tally = std::make_unique<TColorTally>();
     const QImage rgb32 = picture.convertToFormat(QImage::Format_RGB32);
-    TRgbPixels px{reinterpret_cast<const std::uint32_t*>(rgb32.constBits()), rgb32.width(), rgb32.height(),
+    RgbPixels px{reinterpret_cast<const std::uint32_t*>(rgb32.constBits()), rgb32.width(), rgb32.height(),
         rgb32.bytesPerLine() / 4};
     std::vector<std::uint16_t> entries(std::size_t(rgb32.width()) * rgb32.height());
     while (!TallyColors(*tally, px, entries.data()))
-        tally->NarrowMask();
+        tally->narrowMask();
     return {tally->redMask, tally->greenMask, tally->blueMask};
 }
 
@@ -81,7 +81,7 @@ void TestColorReduction::oneColour()
     const TPaletteImage p = ToPaletteImage(image);
     QCOMPARE(p.bitsPerPixel, 8);
     QCOMPARE(p.palette.size(), std::size_t{256});
-    QCOMPARE(p.palette[0], (TRgb{10, 200, 30}));
+    QCOMPARE(p.palette[0], (Rgb{10, 200, 30}));
     for (std::size_t i = 1; i < 256; ++i)
         QCOMPARE(p.palette[i], kGrey);
     QCOMPARE(p.pixels, std::vector<std::uint8_t>(std::size_t{13} * 7, 0));
@@ -95,9 +95,9 @@ void TestColorReduction::twoByTwoCountsBottomRowFirst()
     image.setPixel(0, 1, qRgb(0, 0, 0));
     image.setPixel(1, 1, qRgb(255, 0, 0));
     const TPaletteImage p = ToPaletteImage(image);
-    QCOMPARE(p.palette[0], (TRgb{0, 0, 0}));
-    QCOMPARE(p.palette[1], (TRgb{255, 0, 0}));
-    QCOMPARE(p.palette[2], (TRgb{255, 255, 255}));
+    QCOMPARE(p.palette[0], (Rgb{0, 0, 0}));
+    QCOMPARE(p.palette[1], (Rgb{255, 0, 0}));
+    QCOMPARE(p.palette[2], (Rgb{255, 255, 255}));
     QCOMPARE(p.palette[3], kGrey);
     QCOMPARE(p.pixels, (std::vector<std::uint8_t>{2, 0, 0, 1}));
 }
@@ -132,9 +132,9 @@ void TestColorReduction::nearestForTheRest()
     pixels.insert(pixels.end(), rare.begin(), rare.end());
     const TPaletteImage p = ToPaletteImage(row(pixels));
     for (int i = 0; i < 256; ++i)
-        QCOMPARE(p.palette[i], (TRgb{std::uint8_t(i), 0, 0}));
+        QCOMPARE(p.palette[i], (Rgb{std::uint8_t(i), 0, 0}));
     for (std::size_t k = 0; k < rare.size(); ++k) {
-        const TRgb colour = rgb(rare[k]);
+        const Rgb colour = rgb(rare[k]);
         int best = 0;
         for (int i = 1; i < 256; ++i)
             if (squared(colour, p.palette[i]) < squared(colour, p.palette[best]))
@@ -176,7 +176,7 @@ void TestColorReduction::the2050thNarrowsBlue()
     QCOMPARE(m.red, 0xFF);
     QCOMPARE(m.green, 0xFF);
     const TPaletteImage p = ToPaletteImage(picture);
-    QCOMPARE(p.palette[0], (TRgb{255, 255, 254}));
+    QCOMPARE(p.palette[0], (Rgb{255, 255, 254}));
     QCOMPARE(int(p.pixels[0]), 0);
 }
 
@@ -186,7 +186,7 @@ void TestColorReduction::maskNarrowingOrder()
     QString order;
     for (int step = 0; step < 24; ++step) {
         const Masks before{tally.redMask, tally.greenMask, tally.blueMask};
-        tally.NarrowMask();
+        tally.narrowMask();
         order += tally.redMask != before.red ? 'r' : tally.greenMask != before.green ? 'g' : 'b';
     }
     QCOMPARE(order, QStringLiteral("brgbrgbrgbrgbrgbrgbrgbrg"));

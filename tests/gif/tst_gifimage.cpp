@@ -82,7 +82,7 @@ QString errorOf(const std::function<void()>& action)
     return {};
 }
 
-QString message(TGifMessage id)
+QString message(GifMessage id)
 {
     return QString::fromUtf8(MessageText(id));
 }
@@ -90,23 +90,23 @@ QString message(TGifMessage id)
 // A picture that hands the writer a fixed palettised form.
 class FixedBitmap : public TBitmap {
 public:
-    explicit FixedBitmap(TPaletteImage p, std::optional<TRgb> transparent = std::nullopt)
+    explicit FixedBitmap(TPaletteImage p, std::optional<Rgb> transparent = std::nullopt)
         : picture_(std::move(p))
         , transparent_(transparent)
     { }
-    int Width() const override { return picture_.width; }
-    int Height() const override { return picture_.height; }
-    std::optional<TRgb> TransparentColor() const override { return transparent_; }
-    TPaletteImage Palettise() const override { return picture_; }
+    int width() const override { return picture_.width; }
+    int height() const override { return picture_.height; }
+    std::optional<Rgb> transparentColor() const override { return transparent_; }
+    TPaletteImage palettise() const override { return picture_; }
 
 private:
     TPaletteImage picture_;
-    std::optional<TRgb> transparent_;
+    std::optional<Rgb> transparent_;
 };
 
 std::shared_ptr<TBitmap> bitmap(const QImage& image)
 {
-    return std::make_shared<TQImageBitmap>(image);
+    return std::make_shared<QImageBitmap>(image);
 }
 
 // Random pictures for the round trip; seeded, so every run sees the same.
@@ -148,11 +148,11 @@ QImage chartLikePicture(int w, int h)
 // What a picture of any colour count must decode to: its palettised form.
 QImage expectedPixels(const QImage& source)
 {
-    const TPaletteImage p = TQImageBitmap(source).Palettise();
+    const TPaletteImage p = QImageBitmap(source).palettise();
     QImage out(p.width, p.height, QImage::Format_RGB32);
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
-            const TRgb c = p.palette[p.pixels[static_cast<std::size_t>(y) * p.width + x]];
+            const Rgb c = p.palette[p.pixels[static_cast<std::size_t>(y) * p.width + x]];
             out.setPixel(x, y, qRgb(c.red, c.green, c.blue));
         }
     return out;
@@ -224,62 +224,62 @@ void TestGifImage::errors_data()
     QTest::addColumn<std::function<void()>>("action");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("no frame") << std::function<void()>([] { TGIFImage().SaveToBytes(); })
-                              << message(TGifMessage::NoData);
+    QTest::newRow("no frame") << std::function<void()>([] { TGIFImage().saveToBytes(); })
+                              << message(GifMessage::NoData);
     QTest::newRow("null picture") << std::function<void()>([] { encodeGif(QImage()); })
-                                  << message(TGifMessage::NoData);
+                                  << message(GifMessage::NoData);
     QTest::newRow("zero height") << std::function<void()>([] {
         encodeGif(QImage(5, 0, QImage::Format_RGB32));
-    }) << message(TGifMessage::NoData);
+    }) << message(GifMessage::NoData);
     QTest::newRow("set width") << std::function<void()>([] {
         TGIFImage image;
         image.Assign(bitmap(rgbPicture(1, 1, {0})));
-        image.SetWidth(5);
-    }) << message(TGifMessage::SizeLocked);
-    QTest::newRow("set height") << std::function<void()>([] { TGIFImage().SetHeight(5); })
-                                << message(TGifMessage::SizeLocked);
+        image.setWidth(5);
+    }) << message(GifMessage::SizeLocked);
+    QTest::newRow("set height") << std::function<void()>([] { TGIFImage().setHeight(5); })
+                                << message(GifMessage::SizeLocked);
     QTest::newRow("depth of 24 bits") << std::function<void()>([] {
-        TPaletteImage p{2, 1, 24, std::vector<TRgb>(256), {0, 0}};
+        TPaletteImage p{2, 1, 24, std::vector<Rgb>(256), {0, 0}};
         TGIFImage image;
         image.Assign(std::make_shared<FixedBitmap>(p));
-        image.SaveToBytes();
-    }) << message(TGifMessage::EncodeFailed);
+        image.saveToBytes();
+    }) << message(GifMessage::EncodeFailed);
     QTest::newRow("wider than the stream can say") << std::function<void()>([] {
-        TPaletteImage p{70000, 1, 8, std::vector<TRgb>(256), std::vector<std::uint8_t>(70000)};
+        TPaletteImage p{70000, 1, 8, std::vector<Rgb>(256), std::vector<std::uint8_t>(70000)};
         TGIFImage image;
         image.Assign(std::make_shared<FixedBitmap>(p));
-        image.SaveToBytes();
-    }) << message(TGifMessage::EncodeFailed);
+        image.saveToBytes();
+    }) << message(GifMessage::EncodeFailed);
     QTest::newRow("RGB picture wider than the stream can say")
         << std::function<void()>([] { encodeGif(QImage(65536, 1, QImage::Format_RGB32)); })
-        << message(TGifMessage::EncodeFailed);
+        << message(GifMessage::EncodeFailed);
     QTest::newRow("frame pushed beyond the screen limit") << std::function<void()>([] {
         TGIFImage image;
         image.Assign(bitmap(rgbPicture(2, 1, {0, 0})));
-        image.Frame(0).left = 65534;
-        image.SaveToBytes();
-    }) << message(TGifMessage::EncodeFailed);
+        image.frame(0).left = 65534;
+        image.saveToBytes();
+    }) << message(GifMessage::EncodeFailed);
     QTest::newRow("reduction of a null image") << std::function<void()>([] { ToPaletteImage(QImage()); })
                                                << QStringLiteral("Bitmap image is not valid");
     QTest::newRow("global table of 3 colours") << std::function<void()>([] {
         TGIFImage image;
         image.Assign(bitmap(rgbPicture(1, 1, {0})));
-        image.Data().colorTable.count = 3;
-        image.SaveToBytes();
-    }) << message(TGifMessage::BadColorCount);
+        image.data().colorTable.count = 3;
+        image.saveToBytes();
+    }) << message(GifMessage::BadColorCount);
     QTest::newRow("BitsForColorCount(0)")
-        << std::function<void()>([] { BitsForColorCount(0); }) << message(TGifMessage::BadColorCount);
+        << std::function<void()>([] { BitsForColorCount(0); }) << message(GifMessage::BadColorCount);
 
     // The texts themselves, as users see them.
-    QCOMPARE(message(TGifMessage::NoData), QStringLiteral("Нет данных для записи в формате GIF"));
-    QCOMPARE(message(TGifMessage::EncodeFailed), QStringLiteral("Ошибка кодировки данных в формат GIF"));
-    QCOMPARE(message(TGifMessage::BadColorCount),
+    QCOMPARE(message(GifMessage::NoData), QStringLiteral("Нет данных для записи в формате GIF"));
+    QCOMPARE(message(GifMessage::EncodeFailed), QStringLiteral("Ошибка кодировки данных в формат GIF"));
+    QCOMPARE(message(GifMessage::BadColorCount),
         QStringLiteral("Неверное число цветов; должно быть степенью числа 2"));
-    QCOMPARE(message(TGifMessage::SizeLocked), QStringLiteral("Невозможно изменить размер изображения GIF"));
-    QCOMPARE(int(TGifMessage::NoData), 61098);
-    QCOMPARE(int(TGifMessage::EncodeFailed), 61093);
-    QCOMPARE(int(TGifMessage::BadColorCount), 61096);
-    QCOMPARE(int(TGifMessage::SizeLocked), 61099);
+    QCOMPARE(message(GifMessage::SizeLocked), QStringLiteral("Невозможно изменить размер изображения GIF"));
+    QCOMPARE(int(GifMessage::NoData), 61098);
+    QCOMPARE(int(GifMessage::EncodeFailed), 61093);
+    QCOMPARE(int(GifMessage::BadColorCount), 61096);
+    QCOMPARE(int(GifMessage::SizeLocked), 61099);
 }
 
 void TestGifImage::errors()
@@ -386,20 +386,20 @@ void TestGifImage::severalFramesUseLocalTables()
 {
     TGIFImage image;
     image.Assign(bitmap(randomPicture(30, 20, 4, 2, 11)));
-    QCOMPARE(image.Version(), TGIFVersion::GIF87a);
+    QCOMPARE(image.version(), GifVersion::GIF87a);
     image.AppendBitmapFrame(bitmap(randomPicture(10, 40, 3, 2, 12)));
-    QCOMPARE(image.Version(), TGIFVersion::GIF89a);
-    QCOMPARE(image.CurrentFrame(), 1);
-    QCOMPARE(image.Width(), 10);
-    image.Frame(1).left = 25;
+    QCOMPARE(image.version(), GifVersion::GIF89a);
+    QCOMPARE(image.currentFrame(), 1);
+    QCOMPARE(image.width(), 10);
+    image.frame(1).left = 25;
     image.FitScreenToFrames();
-    QCOMPARE(image.ScreenWidth(), 35);
-    QCOMPARE(image.ScreenHeight(), 40);
+    QCOMPARE(image.screenWidth(), 35);
+    QCOMPARE(image.screenHeight(), 40);
 
-    const QByteArray bytes = toBytes(image.SaveToBytes());
+    const QByteArray bytes = toBytes(image.saveToBytes());
     QVERIFY(bytes.startsWith("GIF89a"));
-    QVERIFY(!image.Frame(0).localTable);
-    QVERIFY(image.Frame(1).localTable);
+    QVERIFY(!image.frame(0).localTable);
+    QVERIFY(image.frame(1).localTable);
     const DecodedGif decoded = decodeWithGiflib(bytes);
     QVERIFY2(decoded.ok, qPrintable(decoded.error));
     QCOMPARE(decoded.frames.size(), std::size_t{2});
@@ -413,14 +413,14 @@ void TestGifImage::loopingAndComments()
 {
     TGIFImage image;
     image.Assign(bitmap(rgbPicture(1, 1, {0})));
-    image.SetLooping(true); // one frame: no looping extension
-    QCOMPARE(toBytes(image.SaveToBytes()), encodeGif(rgbPicture(1, 1, {0})));
+    image.setLooping(true); // one frame: no looping extension
+    QCOMPARE(toBytes(image.saveToBytes()), encodeGif(rgbPicture(1, 1, {0})));
 
     image.AppendBitmapFrame(bitmap(rgbPicture(1, 1, {0xFFFFFF})));
-    image.SetRepeatCount(0x1234);
+    image.setRepeatCount(0x1234);
     const std::string longLine(300, 'x');
-    image.Data().comments = {"hello", "", longLine};
-    const QByteArray bytes = toBytes(image.SaveToBytes());
+    image.data().comments = {"hello", "", longLine};
+    const QByteArray bytes = toBytes(image.saveToBytes());
     QVERIFY(bytes.startsWith("GIF89a"));
     const QByteArray loop = hex("21FF0B") + "NETSCAPE2.0" + hex("0301341200");
     QCOMPARE(bytes.mid(13 + 768, loop.size()), loop);
@@ -436,25 +436,25 @@ void TestGifImage::graphicControlExtension()
     const QRgb colours[] = {qRgb(9, 9, 9), qRgb(50, 60, 70), qRgb(9, 9, 9)};
     TGIFImage image;
     image.Assign(bitmap(rgbPicture(3, 1, {colours[0], colours[1], colours[2]})));
-    TGIFFrame& frame = image.Frame(0);
+    TGIFFrame& frame = image.frame(0);
     frame.delay = 1234; // written as 123 hundredths
     frame.disposal = 2;
-    frame.transparentColor = TRgb{50, 60, 70}; // palette entry 1
-    QByteArray bytes = toBytes(image.SaveToBytes());
+    frame.transparentColor = Rgb{50, 60, 70}; // palette entry 1
+    QByteArray bytes = toBytes(image.saveToBytes());
     QVERIFY(bytes.startsWith("GIF89a"));
     QCOMPARE(bytes.mid(13 + 768, 9), hex("21F904097B0001002C"));
 
     // A colour not in the table clears the flag but keeps the block.
-    image.Frame(0).transparentColor = TRgb{1, 1, 1};
-    bytes = toBytes(image.SaveToBytes());
+    image.frame(0).transparentColor = Rgb{1, 1, 1};
+    bytes = toBytes(image.saveToBytes());
     QCOMPARE(bytes.mid(13 + 768, 9), hex("21F904087B0001002C"));
 
     // A picture marked transparent hands its colour to the frame.
-    TPaletteImage p{1, 1, 8, std::vector<TRgb>(256, TRgb{7, 7, 7}), {0}};
-    p.palette[0] = TRgb{1, 2, 3};
+    TPaletteImage p{1, 1, 8, std::vector<Rgb>(256, Rgb{7, 7, 7}), {0}};
+    p.palette[0] = Rgb{1, 2, 3};
     TGIFImage marked;
-    marked.Assign(std::make_shared<FixedBitmap>(p, TRgb{7, 7, 7}));
-    bytes = toBytes(marked.SaveToBytes());
+    marked.Assign(std::make_shared<FixedBitmap>(p, Rgb{7, 7, 7}));
+    bytes = toBytes(marked.saveToBytes());
     QCOMPARE(bytes.mid(13 + 768, 9), hex("21F90401000001002C"));
     const DecodedGif decoded = decodeWithGiflib(bytes);
     QVERIFY2(decoded.ok, qPrintable(decoded.error));
@@ -465,25 +465,25 @@ void TestGifImage::backgroundIndex()
 {
     TGIFImage image;
     image.Assign(bitmap(rgbPicture(3, 1, {qRgb(1, 1, 1), qRgb(1, 1, 1), qRgb(2, 2, 2)})));
-    image.SetBackgroundColor(TRgb{2, 2, 2});
-    QCOMPARE(int(toBytes(image.SaveToBytes())[11]), 1);
-    image.SetBackgroundColor(TRgb{3, 3, 3}); // not in the table
-    QCOMPARE(int(toBytes(image.SaveToBytes())[11]), 0);
+    image.setBackgroundColor(Rgb{2, 2, 2});
+    QCOMPARE(int(toBytes(image.saveToBytes())[11]), 1);
+    image.setBackgroundColor(Rgb{3, 3, 3}); // not in the table
+    QCOMPARE(int(toBytes(image.saveToBytes())[11]), 0);
 }
 
 void TestGifImage::encodedOnceAndWrittenAgainUnchanged()
 {
     int palettised = 0;
-    class CountingBitmap : public TQImageBitmap {
+    class CountingBitmap : public QImageBitmap {
     public:
         CountingBitmap(QImage i, int& n)
-            : TQImageBitmap(std::move(i))
+            : QImageBitmap(std::move(i))
             , n_(n)
         { }
-        TPaletteImage Palettise() const override
+        TPaletteImage palettise() const override
         {
             ++n_;
-            return TQImageBitmap::Palettise();
+            return QImageBitmap::palettise();
         }
 
     private:
@@ -491,27 +491,27 @@ void TestGifImage::encodedOnceAndWrittenAgainUnchanged()
     };
     TGIFImage image;
     int changes = 0;
-    image.OnChange = [&changes] { ++changes; };
+    image.onChange = [&changes] { ++changes; };
     image.Assign(std::make_shared<CountingBitmap>(randomPicture(40, 40, 12, 3, 13), palettised));
     QCOMPARE(changes, 1);
     QCOMPARE(palettised, 0); // nothing is encoded by Assign
-    const std::vector<std::uint8_t> first = image.SaveToBytes();
-    QCOMPARE(image.SaveToBytes(), first);
+    const std::vector<std::uint8_t> first = image.saveToBytes();
+    QCOMPARE(image.saveToBytes(), first);
     QCOMPARE(palettised, 1);
-    QCOMPARE(image.Version(), TGIFVersion::GIF87a);
+    QCOMPARE(image.version(), GifVersion::GIF87a);
 }
 
 void TestGifImage::emptyCommentExtensionIsDropped()
 {
     TGIFImage image;
     image.Assign(bitmap(rgbPicture(1, 1, {0xFFFFFF})));
-    image.Frame(0).extensions.push_back(TExtension{TExtension::kComment, {{}, {}}});
-    QCOMPARE(toBytes(image.SaveToBytes()), encodeGif(rgbPicture(1, 1, {0xFFFFFF})));
-    QVERIFY(image.Frame(0).extensions.empty());
-    QCOMPARE(image.Version(), TGIFVersion::GIF87a);
+    image.frame(0).extensions.push_back(TExtension{TExtension::kComment, {{}, {}}});
+    QCOMPARE(toBytes(image.saveToBytes()), encodeGif(rgbPicture(1, 1, {0xFFFFFF})));
+    QVERIFY(image.frame(0).extensions.empty());
+    QCOMPARE(image.version(), GifVersion::GIF87a);
 
-    image.Frame(0).extensions.push_back(TExtension{TExtension::kComment, {{'h', 'i'}}});
-    const QByteArray bytes = toBytes(image.SaveToBytes());
+    image.frame(0).extensions.push_back(TExtension{TExtension::kComment, {{'h', 'i'}}});
+    const QByteArray bytes = toBytes(image.saveToBytes());
     QVERIFY(bytes.startsWith("GIF89a"));
     QCOMPARE(bytes.mid(13 + 768, 7), hex("21FE02") + "hi" + hex("002C"));
 }
@@ -537,13 +537,13 @@ void TestGifImage::saveToFileFailureLeavesExistingFile()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("previous content");
     }
-    QCOMPARE(errorOf([&] { saveGif(QImage(), existing); }), message(TGifMessage::NoData));
+    QCOMPARE(errorOf([&] { saveGif(QImage(), existing); }), message(GifMessage::NoData));
     QFile file(existing);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("previous content"));
 
     const QString fresh = dir.filePath("new.gif");
-    QCOMPARE(errorOf([&] { saveGif(QImage(), fresh); }), message(TGifMessage::NoData));
+    QCOMPARE(errorOf([&] { saveGif(QImage(), fresh); }), message(GifMessage::NoData));
     QVERIFY(!QFile::exists(fresh));
     QCOMPARE(countFiles(dir.path()), 1);
 }
@@ -561,9 +561,9 @@ void TestGifImage::saveToFileCannotCreate()
 void TestGifImage::shortWriteIsReported()
 {
     // A stream or device that takes fewer bytes than offered.
-    class ShortStream : public TStream {
+    class ShortStream : public OutputStream {
     public:
-        std::size_t Write(const std::uint8_t*, std::size_t size) override { return size - 1; }
+        std::size_t write(const std::uint8_t*, std::size_t size) override { return size - 1; }
     };
     class ShortDevice : public QIODevice {
     protected:
@@ -576,7 +576,7 @@ void TestGifImage::shortWriteIsReported()
     QCOMPARE(errorOf([&] { image.SaveToStream(stream); }), QStringLiteral("Stream write error"));
     ShortDevice device;
     device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    QCOMPARE(errorOf([&] { WriteAll(device, image.SaveToBytes()); }), QStringLiteral("Stream write error"));
+    QCOMPARE(errorOf([&] { WriteAll(device, image.saveToBytes()); }), QStringLiteral("Stream write error"));
 
     // A full disk, played by a file size limit below the stream's size.
     QTemporaryDir dir;

@@ -164,19 +164,19 @@ private slots:
 void TestLzw::dictionaryFindsEveryString()
 {
     auto dict = std::make_unique<TCodeDictionary>();
-    dict->Clear();
+    dict->clear();
     // Every string starts its probe at the last slot: the search must wrap.
     const std::uint32_t hash = TCodeDictionary::kSlots - 1;
     for (std::uint32_t code = 258; code < 4096; ++code) {
-        const std::uint32_t slot = dict->Probe(hash, code - 1, code & 0xFF);
-        QCOMPARE(dict->CodeAt(slot), TCodeDictionary::kEmpty);
-        dict->Insert(slot, code - 1, code & 0xFF, code);
+        const std::uint32_t slot = dict->probe(hash, code - 1, code & 0xFF);
+        QCOMPARE(dict->codeAt(slot), TCodeDictionary::kEmpty);
+        dict->insert(slot, code - 1, code & 0xFF, code);
     }
     for (std::uint32_t code = 258; code < 4096; ++code)
-        QCOMPARE(dict->CodeAt(dict->Probe(hash, code - 1, code & 0xFF)), std::uint16_t(code));
-    QCOMPARE(dict->CodeAt(dict->Probe(hash, 300, 7)), TCodeDictionary::kEmpty); // same hash, absent
-    dict->Clear();
-    QCOMPARE(dict->CodeAt(dict->Probe(hash, 257, 2)), TCodeDictionary::kEmpty);
+        QCOMPARE(dict->codeAt(dict->probe(hash, code - 1, code & 0xFF)), std::uint16_t(code));
+    QCOMPARE(dict->codeAt(dict->probe(hash, 300, 7)), TCodeDictionary::kEmpty); // same hash, absent
+    dict->clear();
+    QCOMPARE(dict->codeAt(dict->probe(hash, 257, 2)), TCodeDictionary::kEmpty);
 }
 
 void TestLzw::packerBytes_data()
@@ -204,7 +204,7 @@ void TestLzw::packerBytes()
     Bytes out;
     TCodePacker packer(out);
     for (std::size_t i = 0; i < widthsAndCodes.size(); i += 2) {
-        packer.SetWidth(int(widthsAndCodes[i]));
+        packer.setWidth(int(widthsAndCodes[i]));
         packer.PutCode(widthsAndCodes[i + 1]);
     }
     packer.EndCodes();
@@ -237,7 +237,7 @@ void TestLzw::framer()
     std::vector<std::uint32_t> values;
     Bytes out;
     TCodePacker packer(out);
-    packer.SetWidth(width);
+    packer.setWidth(width);
     for (int i = 0; i < codes; ++i) {
         values.push_back(std::uint32_t(rng()) & ((1u << width) - 1));
         packer.PutCode(values.back());
@@ -274,7 +274,7 @@ void TestLzw::codesCrossBlockBoundaries()
         std::vector<Code> written;
         for (int i = 0; i < 800; ++i) {
             const int width = std::min(12, first + (i / 300));
-            packer.SetWidth(width);
+            packer.setWidth(width);
             written.push_back({std::uint32_t(rng()) & ((1u << width) - 1), width});
             packer.PutCode(written.back().value);
         }

@@ -1,8 +1,8 @@
-// The ChartTime widget: hover read-out through real mouse moves, and the
+// The chart widget: hover read-out through real mouse moves, and the
 // picture it paints, sampled at a few pixels.
 #include "fixtures.h"
 
-#include "chart/charttime.h"
+#include "chart/chartwidget.h"
 #include "resultfile/decodedtext.h"
 #include "resultfile/errors.h"
 
@@ -42,7 +42,7 @@ int countInRow(const QImage& image, int y, int x0, int x1, QColor c)
 
 } // namespace
 
-class TestChartTime : public QObject {
+class TestChartWidget : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -65,18 +65,18 @@ private:
         if (QGuiApplication::platformName() != QLatin1String("offscreen"))
             QTest::qWait(50);
     }
-    std::unique_ptr<ChartTime> chartWidget;
+    std::unique_ptr<ChartWidget> chartWidget;
 };
 
-void TestChartTime::init()
+void TestChartWidget::init()
 {
-    chartWidget = std::make_unique<ChartTime>();
+    chartWidget = std::make_unique<ChartWidget>();
     chartWidget->show();
     QVERIFY(QTest::qWaitForWindowExposed(chartWidget.get()));
     fill(validText(), 17.5, 2.25);
 }
 
-void TestChartTime::fill(const resultfile::DecodedText& text, double mean, double sd)
+void TestChartWidget::fill(const resultfile::DecodedText& text, double mean, double sd)
 {
     chartWidget->ClearTaskChart();
     chartWidget->FillTaskChart(text, mean, sd, QStringLiteral("subject"));
@@ -85,16 +85,16 @@ void TestChartTime::fill(const resultfile::DecodedText& text, double mean, doubl
         == computeLayout(chartWidget->model(), chartWidget->rect()).dataPoints);
 }
 
-void TestChartTime::placementAndSize()
+void TestChartWidget::placementAndSize()
 {
     QCOMPARE(chartWidget->size(), QSize(1023, 369));
     QWidget panel;
-    ChartTime inPanel(&panel);
+    ChartWidget inPanel(&panel);
     QCOMPARE(inPanel.geometry(), QRect(1, 1, 1023, 369));
     QVERIFY(inPanel.hasMouseTracking());
 }
 
-void TestChartTime::hoverReadOut()
+void TestChartWidget::hoverReadOut()
 {
     const ChartLayout& l = chartWidget->lastLayout();
     const auto& pts = l.dataPoints;
@@ -126,7 +126,7 @@ void TestChartTime::hoverReadOut()
     QCOMPARE(chartWidget->bottomAxisTitle(), kNoPoint);
 }
 
-void TestChartTime::hoverOnPlotEdges()
+void TestChartWidget::hoverOnPlotEdges()
 {
     const QRect plot = chartWidget->lastLayout().plot;
     const QString label = QStringLiteral("N+ 15, N- 2, Nadd 1");
@@ -148,7 +148,7 @@ void TestChartTime::hoverOnPlotEdges()
     }
 }
 
-void TestChartTime::regressionClearResetsHoverTitle()
+void TestChartWidget::regressionClearResetsHoverTitle()
 {
     moveTo(chartWidget->lastLayout().dataPoints[4]);
     QCOMPARE(chartWidget->bottomAxisTitle(), QStringLiteral("N+ 19, N- 1, Nadd 0"));
@@ -165,7 +165,7 @@ void TestChartTime::regressionClearResetsHoverTitle()
     QCOMPARE(chartWidget->bottomAxisTitle(), kNoPoint);
 }
 
-void TestChartTime::failingFillKeepsEarlierPoints()
+void TestChartWidget::failingFillKeepsEarlierPoints()
 {
     const QStringList title = chartWidget->titleLines();
     chartWidget->ClearTaskChart();
@@ -182,7 +182,7 @@ void TestChartTime::failingFillKeepsEarlierPoints()
     QCOMPARE(chartWidget->bottomAxisTitle(), QStringLiteral("N+ 1, N- 1, Nadd 1"));
 }
 
-void TestChartTime::offscreenRenderIsTheScreenPicture()
+void TestChartWidget::offscreenRenderIsTheScreenPicture()
 {
     moveTo(chartWidget->lastLayout().dataPoints[1]);
     QTRY_VERIFY(
@@ -195,7 +195,7 @@ void TestChartTime::offscreenRenderIsTheScreenPicture()
     QVERIFY(chartWidget->renderImage() != image);
 }
 
-void TestChartTime::pixelsOfDemoLikeChart()
+void TestChartWidget::pixelsOfDemoLikeChart()
 {
     const QImage img = chartWidget->renderImage();
     const ChartLayout& l = chartWidget->lastLayout();
@@ -241,7 +241,7 @@ void TestChartTime::pixelsOfDemoLikeChart()
     QVERIFY(mean > 30 && mean < 85);
 }
 
-void TestChartTime::zeroMarkerSitsOnTheBottomEdge()
+void TestChartWidget::zeroMarkerSitsOnTheBottomEdge()
 {
     fill(textWith({{"0", "0", "0"}, {"5", "1", "0"}, {"6", "1", "0"}, {"7", "1", "0"}, {"8", "1", "0"}}), 5,
         1);
@@ -256,7 +256,7 @@ void TestChartTime::zeroMarkerSitsOnTheBottomEdge()
     QVERIFY(!isColor(img, c + QPoint(0, 3), Qt::blue));
 }
 
-void TestChartTime::bandBelowZeroAndAboveEveryValue()
+void TestChartWidget::bandBelowZeroAndAboveEveryValue()
 {
     // mean - 2 SD = -4 lies below the plot; mean + 2 SD = 26 above every value.
     fill(textWith({{"8", "1", "0"}, {"9", "2", "0"}, {"10", "0", "0"}, {"11", "1", "0"}, {"7", "1", "0"}}),
@@ -277,5 +277,5 @@ void TestChartTime::bandBelowZeroAndAboveEveryValue()
     QCOMPARE(outside, 0);
 }
 
-QTEST_MAIN(TestChartTime)
-#include "tst_charttime.moc"
+QTEST_MAIN(TestChartWidget)
+#include "tst_chartwidget.moc"

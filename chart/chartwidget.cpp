@@ -1,4 +1,4 @@
-#include "charttime.h"
+#include "chartwidget.h"
 
 #include "chartpainter.h"
 
@@ -7,7 +7,7 @@
 
 namespace chart {
 
-ChartTime::ChartTime(QWidget* parent)
+ChartWidget::ChartWidget(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ChartTime"));
@@ -18,7 +18,7 @@ ChartTime::ChartTime(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ChartTime::ClearTaskChart()
+void ChartWidget::ClearTaskChart()
 {
     model_.clearSeries();
     // A hover label belongs to the points just removed: the next file's chart
@@ -27,7 +27,7 @@ void ChartTime::ClearTaskChart()
     update();
 }
 
-void ChartTime::FillTaskChart(
+void ChartWidget::FillTaskChart(
     const resultfile::DecodedText& text, double mean, double sd, const QString& subjectInfo)
 {
     // The points added before a failure are shown too.
@@ -35,7 +35,7 @@ void ChartTime::FillTaskChart(
     model_.fill(text, mean, sd, subjectInfo);
 }
 
-void ChartTime::ChartTimeMouseMove(const QPoint& pos)
+void ChartWidget::ChartTimeMouseMove(const QPoint& pos)
 {
     if (!lastLayout_.plot.contains(pos))
         return;
@@ -48,18 +48,18 @@ void ChartTime::ChartTimeMouseMove(const QPoint& pos)
         update();
 }
 
-QImage ChartTime::renderImage() const
+QImage ChartWidget::renderImage() const
 {
     return renderChart(model_, size());
 }
 
-void ChartTime::paintEvent(QPaintEvent*)
+void ChartWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     lastLayout_ = paint(painter, rect(), model_);
 }
 
-void ChartTime::mouseMoveEvent(QMouseEvent* event)
+void ChartWidget::mouseMoveEvent(QMouseEvent* event)
 {
     ChartTimeMouseMove(event->position().toPoint());
     QWidget::mouseMoveEvent(event);

@@ -1,6 +1,7 @@
 #pragma once
-// ChartTime: the task chart of the main window's panel paTest. It shows a
-// ChartModel through the one paint function and runs the hover read-out.
+// ChartWidget: the task chart on screen, the main window's component
+// ChartTime in its panel paTest. It shows a ChartModel through the one paint
+// function and runs the hover read-out.
 
 #include "chartgeometry.h"
 #include "chartmodel.h"
@@ -17,11 +18,11 @@ namespace chart {
 /// The chart widget. It places itself at (1, 1) in its parent with the fixed
 /// size 1023 x 369, tracks the mouse, and is repainted whenever its content
 /// changes (a whole fill ends in one repaint).
-class ChartTime : public QWidget {
+class ChartWidget : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ChartTime(QWidget* parent = nullptr);
+    explicit ChartWidget(QWidget* parent = nullptr);
 
     /// Removes every point of every series, in their order, and puts back the
     /// bottom axis title "Номер задания" that a hover may have replaced.
