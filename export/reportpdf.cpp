@@ -5,6 +5,7 @@
 #include "chart/chartgeometry.h"
 #include "chart/chartmodel.h"
 #include "chart/chartpainter.h"
+#include "version/version.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -73,7 +74,7 @@ QString PdfPageFoot(int page, int pageCount)
 
 QString PdfCreator()
 {
-    return QStringLiteral("vesk-zrt " VESK_VERSION);
+    return QStringLiteral("vesk-zrt ") + QLatin1String(vesk::kVersion);
 }
 
 QByteArray RenderReportPdf(const QString& title, const QString& reportText, const chart::ChartModel& chart)

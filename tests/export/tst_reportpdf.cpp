@@ -88,9 +88,9 @@ private slots:
 private:
     QString write(const QString& title, const QString& report, const chart::ChartModel& model = validChart())
     {
-        const QString path = dir->filePath(QStringLiteral("out.pdf"));
-        files::WriteFileAtomically(path, RenderReportPdf(title, report, model));
-        return path;
+        QString out = dir->filePath(QStringLiteral("out.pdf"));
+        files::WriteFileAtomically(out, RenderReportPdf(title, report, model));
+        return out;
     }
     QString path(const QString& name) const { return dir->filePath(name); }
     std::unique_ptr<QTemporaryDir> dir;
@@ -208,8 +208,9 @@ void TestReportPdf::longReportSpansPages()
     lines.removeAt(10);
     QVERIFY2(containsInOrder(all, lines, &missing), qPrintable(missing));
     // The chart takes room on page 1 only; full pages hold the same number of lines.
-    QVERIFY(perPage[0] < perPage[1]);
-    QCOMPARE(perPage[1], perPage[2]);
+    QVERIFY(perPage.size() >= 4);
+    QVERIFY(perPage.at(0) < perPage.at(1));
+    QCOMPARE(perPage.at(1), perPage.at(2));
     QCOMPARE(std::accumulate(perPage.cbegin(), perPage.cend(), 0), 200);
     // The wrapped lines lose nothing.
     QString flat = all;
