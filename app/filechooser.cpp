@@ -33,11 +33,12 @@ QString FileFilter::qtNameFilter() const
     return QStringLiteral("%1 (%2)").arg(text, patterns.join(QLatin1Char(' ')));
 }
 
-FileFilter SaveFilter()
+FileFilter SaveFilter(const exporting::SaveDialogState& dialog)
 {
     using State = exporting::SaveDialogState;
-    return {QString::fromUtf8(State::kFilter),
-        QString::fromUtf8(State::kPatterns).split(QLatin1Char(';'), Qt::SkipEmptyParts)};
+    return {QString::fromUtf8(dialog.pdfFilter ? State::kPdfFilter : State::kFilter),
+        QString::fromUtf8(dialog.pdfFilter ? State::kPdfPatterns : State::kPatterns)
+            .split(QLatin1Char(';'), Qt::SkipEmptyParts)};
 }
 
 namespace {
@@ -76,7 +77,7 @@ std::unique_ptr<QFileDialog> QtFileChooser::makeOpenDialog(QWidget* parent, cons
 std::unique_ptr<QFileDialog> QtFileChooser::makeSaveDialog(
     QWidget* parent, const exporting::SaveDialogState& dialog)
 {
-    auto d = makeDialog(parent, dialog.title, dialog.fileName, dialog.initialDir, SaveFilter());
+    auto d = makeDialog(parent, dialog.title, dialog.fileName, dialog.initialDir, SaveFilter(dialog));
     d->setAcceptMode(QFileDialog::AcceptSave);
     d->setOption(QFileDialog::DontConfirmOverwrite, true);
     return d;

@@ -43,8 +43,9 @@ struct FileDialogState {
     FileFilter filter;
 };
 
-/// The save dialog's one filter entry (SaveDialogState::kFilter, kPatterns).
-FileFilter SaveFilter();
+/// The save dialog's one filter entry: the shared one (SaveDialogState::kFilter,
+/// kPatterns), or Save > PDF's own (kPdfFilter, kPdfPatterns) when the state asks for it.
+FileFilter SaveFilter(const exporting::SaveDialogState& dialog = {});
 
 /// Shows file dialogs. Both functions are modal; they return false when the
 /// user cancels, leaving `dialog` unchanged; on confirmation `fileName` holds

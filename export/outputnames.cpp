@@ -30,9 +30,28 @@ QString ChartDefaultName(const QString& folder, const QString& resultName)
     return ResultsDir(folder) + u'/' + SafeFileName(resultName) + QStringLiteral(" ZRT.gif");
 }
 
+QString PdfDefaultName(const QString& folder, const QString& resultName)
+{
+    return ResultsDir(folder) + u'/' + SafeFileName(resultName) + QStringLiteral(" ZRT.pdf");
+}
+
+namespace {
+
+QString withExtension(const QString& path, QLatin1String extension)
+{
+    return path.endsWith(extension, Qt::CaseSensitive) ? path : path + extension;
+}
+
+} // namespace
+
 QString WithGifExtension(const QString& path)
 {
-    return path.endsWith(QLatin1String(".gif"), Qt::CaseSensitive) ? path : path + QStringLiteral(".gif");
+    return withExtension(path, QLatin1String(".gif"));
+}
+
+QString WithPdfExtension(const QString& path)
+{
+    return withExtension(path, QLatin1String(".pdf"));
 }
 
 } // namespace exporting

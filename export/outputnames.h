@@ -1,5 +1,5 @@
 #pragma once
-// Names of the two output files.
+// Names of the output files.
 
 #include <QString>
 
@@ -15,11 +15,15 @@ QString SafeFileName(const QString& resultName);
 QString AnalysisDefaultName(const QString& folder, const QString& resultName);
 /// folder + "Results/" + safe name + " ZRT.gif".
 QString ChartDefaultName(const QString& folder, const QString& resultName);
+/// folder + "Results/" + safe name + " ZRT.pdf".
+QString PdfDefaultName(const QString& folder, const QString& resultName);
 /// The folder of the default names, without a trailing "/".
 QString ResultsDir(const QString& folder);
 
 /// The chart file's name: the path itself when its last four characters are
 /// ".gif" (case-sensitive), else the path with ".gif" appended.
 QString WithGifExtension(const QString& path);
+/// The PDF document's name, by the same rule with ".pdf".
+QString WithPdfExtension(const QString& path);
 
 } // namespace exporting

@@ -6,6 +6,7 @@ namespace exporting {
 
 void PrepareForAnalysis(SaveDialogState& state, const QString& folder, const QString& resultName)
 {
+    state.pdfFilter = false;
     state.title = QString::fromUtf8(SaveDialogState::kAnalysisTitle);
     state.fileName = AnalysisDefaultName(folder, resultName);
 }
@@ -14,8 +15,16 @@ void PrepareForChart(SaveDialogState& state, const QString& folder, const QStrin
 {
     state.overwritePrompt = true;
     state.initialDir = ResultsDir(folder);
+    state.pdfFilter = false;
     state.title = QString::fromUtf8(SaveDialogState::kChartTitle);
     state.fileName = ChartDefaultName(folder, resultName);
+}
+
+void PrepareForPdf(SaveDialogState& state, const QString& folder, const QString& resultName)
+{
+    state.pdfFilter = true;
+    state.title = QString::fromUtf8(SaveDialogState::kPdfTitle);
+    state.fileName = PdfDefaultName(folder, resultName);
 }
 
 } // namespace exporting

@@ -1,5 +1,5 @@
 #pragma once
-// The one save dialog's settings, kept between the two Save commands.
+// The one save dialog's settings, kept between the Save commands.
 
 #include <QString>
 
@@ -13,6 +13,10 @@ struct SaveDialogState {
     static constexpr char kPatterns[] = "*.TXT;*GIF";
     static constexpr char kAnalysisTitle[] = "Запись результатов анализа в txt.файл";
     static constexpr char kChartTitle[] = "Запись графика в gif-файл";
+    /// Save > PDF shows a filter of its own, for its own use only.
+    static constexpr char kPdfFilter[] = "PDF files (*.pdf)";
+    static constexpr char kPdfPatterns[] = "*.pdf";
+    static constexpr char kPdfTitle[] = "Запись отчёта и графика в pdf-файл";
 
     QString title;
     QString fileName;
@@ -21,6 +25,9 @@ struct SaveDialogState {
     /// replacing a file whatever this says; it is kept because the dialog
     /// shows it.
     bool overwritePrompt = false;
+    /// Whether the dialog offers PDF files (Save > PDF) rather than the
+    /// shared filter; each command sets it.
+    bool pdfFilter = false;
 
     bool operator==(const SaveDialogState&) const = default;
 };
@@ -29,5 +36,7 @@ struct SaveDialogState {
 void PrepareForAnalysis(SaveDialogState& state, const QString& folder, const QString& resultName);
 /// Save > Chart: overwrite prompt, Results folder, title and default name.
 void PrepareForChart(SaveDialogState& state, const QString& folder, const QString& resultName);
+/// Save > PDF: its filter, title and default name; folder and options stay.
+void PrepareForPdf(SaveDialogState& state, const QString& folder, const QString& resultName);
 
 } // namespace exporting

@@ -52,6 +52,10 @@ void TestFileChooser::parseSplitsTextAndPatterns()
     QCOMPARE(kOpen.patterns, (QStringList{"*.TXT", "*CRY"}));
     QCOMPARE(SaveFilter().text, QStringLiteral("Reults files (*.txt;*gif)"));
     QCOMPARE(SaveFilter().patterns, (QStringList{"*.TXT", "*GIF"}));
+    exporting::SaveDialogState pdf;
+    pdf.pdfFilter = true;
+    QCOMPARE(SaveFilter(pdf).text, QStringLiteral("PDF files (*.pdf)"));
+    QCOMPARE(SaveFilter(pdf).patterns, QStringList{"*.pdf"});
 }
 
 void TestFileChooser::matching_data()
@@ -59,19 +63,23 @@ void TestFileChooser::matching_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("open");
     QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("pdf");
 
-    QTest::newRow("txt lower") << "a.txt" << true << true;
-    QTest::newRow("TXT upper") << "B.TXT" << true << true;
-    QTest::newRow("cry") << "c.cry" << true << false;
-    QTest::newRow("mixed case Cry") << "d.Cry" << true << false;
+    QTest::newRow("txt lower") << "a.txt" << true << true << false;
+    QTest::newRow("TXT upper") << "B.TXT" << true << true << false;
+    QTest::newRow("cry") << "c.cry" << true << false << false;
+    QTest::newRow("mixed case Cry") << "d.Cry" << true << false << false;
     // "*CRY" and "*GIF" have no dot: any name ending in the letters matches.
-    QTest::newRow("ends in CRY without dot") << "zapiskaCRY" << true << false;
-    QTest::newRow("bare cry") << "cry" << true << false;
-    QTest::newRow("gif") << "chart.gif" << false << true;
-    QTest::newRow("ends in gif without dot") << "epigif" << false << true;
-    QTest::newRow("txt without dot") << "notatxt" << false << false;
-    QTest::newRow("longer extension") << "a.cryx" << false << false;
-    QTest::newRow("txt not at the end") << "a.txt.bak" << false << false;
+    QTest::newRow("ends in CRY without dot") << "zapiskaCRY" << true << false << false;
+    QTest::newRow("bare cry") << "cry" << true << false << false;
+    QTest::newRow("gif") << "chart.gif" << false << true << false;
+    QTest::newRow("ends in gif without dot") << "epigif" << false << true << false;
+    QTest::newRow("txt without dot") << "notatxt" << false << false << false;
+    QTest::newRow("longer extension") << "a.cryx" << false << false << false;
+    QTest::newRow("txt not at the end") << "a.txt.bak" << false << false << false;
+    QTest::newRow("pdf") << "a.pdf" << false << false << true;
+    QTest::newRow("PDF upper") << "B.PDF" << false << false << true;
+    QTest::newRow("pdf without dot") << "apdf" << false << false << false;
 }
 
 void TestFileChooser::matching()
@@ -79,8 +87,12 @@ void TestFileChooser::matching()
     QFETCH(QString, name);
     QFETCH(bool, open);
     QFETCH(bool, save);
+    QFETCH(bool, pdf);
     QCOMPARE(kOpen.matches(name), open);
     QCOMPARE(SaveFilter().matches(name), save);
+    exporting::SaveDialogState pdfDialog;
+    pdfDialog.pdfFilter = true;
+    QCOMPARE(SaveFilter(pdfDialog).matches(name), pdf);
 }
 
 void TestFileChooser::openDialogListsWhatTheFilterMatches()

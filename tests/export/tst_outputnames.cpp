@@ -61,53 +61,75 @@ void TestOutputNames::defaultNames()
     QCOMPARE(AnalysisDefaultName("/opt/vesk/", ""), QStringLiteral("/opt/vesk/Results/ ZRT.txt"));
     QCOMPARE(
         ChartDefaultName("/opt/vesk/", "a/../../b"), QStringLiteral("/opt/vesk/Results/a_.._.._b ZRT.gif"));
+    QCOMPARE(PdfDefaultName("/opt/vesk/", "Иванов"), QStringLiteral("/opt/vesk/Results/Иванов ZRT.pdf"));
+    QCOMPARE(PdfDefaultName("/opt/vesk/", "a\\b"), QStringLiteral("/opt/vesk/Results/a_b ZRT.pdf"));
 }
 
 void TestOutputNames::gifExtension_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("writtenPdf");
     QTest::newRow("no extension") << "/r/graph"
-                                  << "/r/graph.gif";
+                                  << "/r/graph.gif"
+                                  << "/r/graph.pdf";
     QTest::newRow(".gif kept") << "/r/graph.gif"
-                               << "/r/graph.gif";
+                               << "/r/graph.gif"
+                               << "/r/graph.gif.pdf";
+    QTest::newRow(".pdf kept") << "/r/graph.pdf"
+                               << "/r/graph.pdf.gif"
+                               << "/r/graph.pdf";
     QTest::newRow(".GIF is not .gif") << "/r/graph.GIF"
-                                      << "/r/graph.GIF.gif";
+                                      << "/r/graph.GIF.gif"
+                                      << "/r/graph.GIF.pdf";
+    QTest::newRow(".PDF is not .pdf") << "/r/graph.PDF"
+                                      << "/r/graph.PDF.gif"
+                                      << "/r/graph.PDF.pdf";
     QTest::newRow(".txt") << "/r/graph.txt"
-                          << "/r/graph.txt.gif";
+                          << "/r/graph.txt.gif"
+                          << "/r/graph.txt.pdf";
     QTest::newRow("shorter than four") << "gif"
-                                       << "gif.gif";
+                                       << "gif.gif"
+                                       << "gif.pdf";
     QTest::newRow("exactly .gif") << ".gif"
-                                  << ".gif";
+                                  << ".gif"
+                                  << ".gif.pdf";
 }
 
 void TestOutputNames::gifExtension()
 {
     QFETCH(QString, typed);
     QTEST(WithGifExtension(typed), "written");
+    QTEST(WithPdfExtension(typed), "writtenPdf");
 }
 
 void TestOutputNames::dialogState_data()
 {
-    // A sequence of commands ("A" analysis, "C" chart) and what the last leaves.
+    // A sequence of commands ("A" analysis, "C" chart, "P" PDF) and what the last leaves.
     QTest::addColumn<QString>("commands");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("initialDir");
     QTest::addColumn<bool>("prompt");
+    QTest::addColumn<bool>("pdfFilter");
     const QString a = QString::fromUtf8(SaveDialogState::kAnalysisTitle);
     const QString c = QString::fromUtf8(SaveDialogState::kChartTitle);
-    const QString txt = "/p/Results/R ZRT.txt", gif = "/p/Results/R ZRT.gif";
+    const QString p = QString::fromUtf8(SaveDialogState::kPdfTitle);
+    const QString txt = "/p/Results/R ZRT.txt", gif = "/p/Results/R ZRT.gif", pdf = "/p/Results/R ZRT.pdf";
     QTest::newRow("start") << ""
                            << ""
                            << ""
-                           << "" << false;
-    QTest::newRow("analysis") << "A" << a << txt << "" << false;
-    QTest::newRow("analysis twice") << "AA" << a << txt << "" << false;
-    QTest::newRow("chart") << "C" << c << gif << "/p/Results" << true;
-    QTest::newRow("chart then analysis") << "CA" << a << txt << "/p/Results" << true;
-    QTest::newRow("analysis then chart") << "AC" << c << gif << "/p/Results" << true;
-    QTest::newRow("chart, analysis, chart") << "CAC" << c << gif << "/p/Results" << true;
+                           << "" << false << false;
+    QTest::newRow("analysis") << "A" << a << txt << "" << false << false;
+    QTest::newRow("analysis twice") << "AA" << a << txt << "" << false << false;
+    QTest::newRow("chart") << "C" << c << gif << "/p/Results" << true << false;
+    QTest::newRow("chart then analysis") << "CA" << a << txt << "/p/Results" << true << false;
+    QTest::newRow("analysis then chart") << "AC" << c << gif << "/p/Results" << true << false;
+    QTest::newRow("chart, analysis, chart") << "CAC" << c << gif << "/p/Results" << true << false;
+    QTest::newRow("pdf") << "P" << p << pdf << "" << false << true;
+    QTest::newRow("chart then pdf") << "CP" << p << pdf << "/p/Results" << true << true;
+    QTest::newRow("pdf then analysis: the shared filter again") << "PA" << a << txt << "" << false << false;
+    QTest::newRow("pdf then chart") << "PC" << c << gif << "/p/Results" << true << false;
 }
 
 void TestOutputNames::dialogState()
@@ -117,13 +139,16 @@ void TestOutputNames::dialogState()
     for (QChar command : commands) {
         if (command == u'A')
             PrepareForAnalysis(state, "/p/", "R");
-        else
+        else if (command == u'C')
             PrepareForChart(state, "/p/", "R");
+        else
+            PrepareForPdf(state, "/p/", "R");
     }
     QTEST(state.title, "title");
     QTEST(state.fileName, "fileName");
     QTEST(state.initialDir, "initialDir");
     QTEST(state.overwritePrompt, "prompt");
+    QTEST(state.pdfFilter, "pdfFilter");
 }
 
 void TestOutputNames::reportBytes_data()
