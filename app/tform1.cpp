@@ -123,6 +123,8 @@ void TForm1::buildCommands()
     mmAnalysis->setObjectName(QStringLiteral("mmAnalysis"));
     mmChart = addCommand(mmSave, QStringLiteral("Chart"), [this] { mmChartClick(); });
     mmChart->setObjectName(QStringLiteral("mmChart"));
+    mmPdf = addCommand(mmSave, QStringLiteral("PDF"), [this] { mmPdfClick(); });
+    mmPdf->setObjectName(QStringLiteral("mmPdf"));
 
     // Linux desktops give a program no access to its window's system menu, so
     // the window carries its own in that place, with the same commands.
@@ -188,7 +190,7 @@ void TForm1::FormCreate()
     opened_ = false;
     updateCommands();
     paTest->hide();
-    // The save dialog's filter is fixed in SaveDialogState.
+    // The save dialog's filters are fixed in SaveDialogState.
     OpenDialog1.filter = FileFilter::parse(QString::fromUtf16(kOpenFilter));
 }
 

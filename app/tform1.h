@@ -73,6 +73,9 @@ public:
     void mmAnalysisClick();
     /// Save > Chart: writes the chart as a GIF picture (tform1_save.cpp).
     void mmChartClick();
+    /// Save > PDF: writes the report as the memo holds it and the chart as
+    /// shown on A4 pages of a PDF document (tform1_save.cpp).
+    void mmPdfClick();
     /// A command of the window menu: IDM_ABOUT shows the About window; the
     /// window commands (kSc*) restore, minimise, maximise or close.
     void WMSysCommand(int command);
@@ -121,12 +124,14 @@ public:
     QMenu* mmSave = nullptr;
     QAction* mmAnalysis = nullptr;
     QAction* mmChart = nullptr;
+    QAction* mmPdf = nullptr;
     /// The window menu: the system menu's place, at the menu bar's right end.
     QToolButton* windowMenuButton = nullptr;
     QMenu* windowMenu = nullptr;
     FileDialogState OpenDialog1;
-    /// Shared by both Save commands; what one sets stays for the other. Its
-    /// filter is fixed (SaveDialogState::kFilter, kPatterns).
+    /// Shared by the Save commands; what one sets stays for the others. Its
+    /// filter is fixed (SaveDialogState::kFilter, kPatterns), except for
+    /// Save > PDF's own use.
     exporting::SaveDialogState SaveDialog;
 
 protected:

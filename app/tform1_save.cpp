@@ -5,6 +5,7 @@
 
 #include "chart/chartwidget.h"
 #include "export/outputnames.h"
+#include "export/reportpdf.h"
 #include "export/reporttext.h"
 #include "files/atomicwriter.h"
 #include "gif/qimagebitmap.h"
@@ -47,6 +48,21 @@ void TForm1::mmChartClick()
     // The chart's own painting at its logical size, not a copy of the screen:
     // the same file on every screen, and no window lying over it.
     files::WriteFileAtomically(path, gif::encodeGif(ChartTime->renderImage()));
+}
+
+void TForm1::mmPdfClick()
+{
+    exporting::PrepareForPdf(SaveDialog, workFolder_, resultfile::fromCp1251(resultName_));
+    if (!fileChooser_->chooseSave(this, SaveDialog))
+        return;
+    const QString path = exporting::WithPdfExtension(SaveDialog.fileName);
+    if (!mayWrite(path))
+        return;
+    BusyCursor busy;
+    // The memo's text as it stands, edits and characters beyond Windows-1251
+    // included; the chart's model with the hover label it shows.
+    exporting::WriteFileAtomically(path,
+        exporting::RenderReportPdf(resultfile::fromCp1251(resultName_), memoText(), ChartTime->model()));
 }
 
 } // namespace app

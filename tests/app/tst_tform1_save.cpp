@@ -1,4 +1,4 @@
-// Save > Analysis and Save > Chart in the window, through the dialog seam.
+// Save > Analysis, Save > Chart and Save > PDF in the window, through the dialog seam.
 #include "app/errorbox.h"
 #include "app/tform1.h"
 #include "clirun.h"
@@ -6,6 +6,7 @@
 #include "chart/chartwidget.h"
 #include "fixtures.h"
 #include "gif/qimagebitmap.h"
+#include "pdftools.h"
 #include "resultfile/codepage.h"
 #include "resultfile/resultfile.h"
 
@@ -13,11 +14,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -92,6 +95,10 @@ private slots:
     void chartExtensionRule();
     void replacingAsksOnceAboutTheRealName();
     void cancelWritesNothing();
+    void pdfItemAndItsDialog();
+    void pdfIsTheMemoAndTheChartAsShown();
+    void pdfExtensionRule_data();
+    void pdfExtensionRule();
     void failuresKeepTheOldFile_data();
     void failuresKeepTheOldFile();
 
@@ -304,42 +311,142 @@ void TestForm1Save::replacingAsksOnceAboutTheRealName()
 
 void TestForm1Save::cancelWritesNothing()
 {
-    chooser_->saveAnswers = {std::nullopt, std::nullopt};
+    chooser_->saveAnswers = {std::nullopt, std::nullopt, std::nullopt};
     form_->mmAnalysis->trigger();
     form_->mmChart->trigger();
+    form_->mmPdf->trigger();
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("in.cry")});
     QVERIFY(errors_.isEmpty());
 }
 
 void TestForm1Save::failuresKeepTheOldFile_data()
 {
-    QTest::addColumn<bool>("chart");
+    QTest::addColumn<QString>("command"); // Save's item
     QTest::addColumn<QString>("target"); // relative to the test folder
     QTest::addColumn<QString>("message"); // %1: the full path
-    QTest::newRow("analysis: folder missing") << false << "missing/r.txt"
+    QTest::newRow("analysis: folder missing") << "Analysis"
+                                              << "missing/r.txt"
                                               << "Cannot create file %1.";
-    QTest::newRow("chart: folder missing") << true << "missing/c.gif"
+    QTest::newRow("chart: folder missing") << "Chart"
+                                           << "missing/c.gif"
                                            << "Cannot create file %1.";
-    QTest::newRow("analysis: a folder of that name") << false << "sub"
+    QTest::newRow("pdf: folder missing") << "PDF"
+                                         << "missing/r.pdf"
+                                         << "Cannot create file %1.";
+    QTest::newRow("analysis: a folder of that name") << "Analysis"
+                                                     << "sub"
                                                      << "Cannot create file %1.";
-    QTest::newRow("chart: a folder of that name") << true << "sub.gif"
+    QTest::newRow("chart: a folder of that name") << "Chart"
+                                                  << "sub.gif"
                                                   << "Cannot create file %1.";
+    QTest::newRow("pdf: a folder of that name") << "PDF"
+                                                << "sub.pdf"
+                                                << "Cannot create file %1.";
 }
 
 void TestForm1Save::failuresKeepTheOldFile()
 {
-    QFETCH(bool, chart);
+    QFETCH(QString, command);
     QFETCH(QString, target);
     QFETCH(QString, message);
     QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub")));
     QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub.gif")));
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub.pdf")));
     const QString full = path(target);
     chooser_->saveAnswers = {full};
     chooser_->replaceAnswers = {true};
-    (chart ? form_->mmChart : form_->mmAnalysis)->trigger();
+    const QList<QAction*> items = form_->mmSave->actions();
+    const auto item
+        = std::find_if(items.cbegin(), items.cend(), [&](QAction* a) { return a->text() == command; });
+    QVERIFY(item != items.cend());
+    (*item)->trigger();
     QCOMPARE(errors_, QStringList{message.arg(full)});
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-        (QStringList{"in.cry", "sub", "sub.gif"}));
+        (QStringList{"in.cry", "sub", "sub.gif", "sub.pdf"}));
+}
+
+void TestForm1Save::pdfItemAndItsDialog()
+{
+    // The third item of Save, after Chart.
+    QCOMPARE(form_->mmSave->actions(), (QList<QAction*>{form_->mmAnalysis, form_->mmChart, form_->mmPdf}));
+    QCOMPARE(form_->mmPdf->text(), QStringLiteral("PDF"));
+    QVERIFY(form_->mmPdf->isEnabled());
+
+    chooser_->saveAnswers = {std::nullopt, std::nullopt, std::nullopt};
+    form_->mmChart->trigger();
+    form_->mmPdf->trigger();
+    form_->mmAnalysis->trigger();
+    const exporting::SaveDialogState& pdf = chooser_->saveShown[1];
+    QCOMPARE(pdf.title, QStringLiteral("Запись отчёта и графика в pdf-файл"));
+    QCOMPARE(pdf.fileName, form_->ExeDir() + QStringLiteral("Results/Сидоров ZRT ZRT.pdf"));
+    QVERIFY(pdf.pdfFilter);
+    QCOMPARE(SaveFilter(pdf).qtNameFilter(), QStringLiteral("PDF files (*.pdf) (*.pdf)"));
+    // Its filter is for its own use: the next command shows the shared one again.
+    QVERIFY(!chooser_->saveShown[2].pdfFilter);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("in.cry")});
+    QVERIFY(errors_.isEmpty());
+}
+
+void TestForm1Save::pdfIsTheMemoAndTheChartAsShown()
+{
+    // The hover label on the chart, and an edit with characters Windows-1251 lacks.
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QTRY_VERIFY(!form_->ChartTime->lastLayout().dataPoints.empty());
+    form_->ChartTime->ChartTimeMouseMove(form_->ChartTime->lastLayout().dataPoints.at(2));
+    const QString typed = QStringLiteral("Правка: Ωμέγα → ≤ 中");
+    QTextCursor cursor(form_->meAnalysis->document());
+    cursor.insertText(typed + QChar::ParagraphSeparator);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("последняя строка"));
+
+    const QString out = path(QStringLiteral("report.pdf"));
+    chooser_->saveAnswers = {out};
+    form_->mmPdf->trigger();
+    QVERIFY(errors_.isEmpty());
+    const QMap<QString, QString> info = fixtures::pdfInfo(out);
+    QCOMPARE(info.value("Title"), QStringLiteral("Сидоров ZRT"));
+    QCOMPARE(info.value("Pages"), QStringLiteral("1"));
+    const QString text = fixtures::pdfText(out);
+    QVERIFY2(text.contains(QStringLiteral("Правка: Ωμέγα → ≤")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("N+ 21, N- 0, Nadd 2")));
+    QVERIFY(!text.contains(QStringLiteral("Номер задания")));
+    QVERIFY(text.contains(QStringLiteral("последняя строка")));
+    QVERIFY(text.contains(QStringLiteral("Испытуемый: Сидоров П. П.")));
+}
+
+void TestForm1Save::pdfExtensionRule_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("graph") << "graph"
+                           << "graph.pdf";
+    QTest::newRow("graph.pdf") << "graph.pdf"
+                               << "graph.pdf";
+    QTest::newRow("graph.PDF") << "graph.PDF"
+                               << "graph.PDF.pdf";
+    QTest::newRow("graph.gif") << "graph.gif"
+                               << "graph.gif.pdf";
+}
+
+void TestForm1Save::pdfExtensionRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    chooser_->saveAnswers = {path(typed)};
+    form_->mmPdf->trigger();
+    QVERIFY(errors_.isEmpty());
+    QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("graph*")}, QDir::Files), QStringList{written});
+    QVERIFY(fixtures::readFile(path(written)).startsWith("%PDF-"));
+
+    // Again: the question is about the name really written; No keeps the file.
+    writeFile(path(written), "old");
+    chooser_->saveAnswers = {path(typed), path(typed)};
+    chooser_->replaceAnswers = {false, true};
+    form_->mmPdf->trigger();
+    QCOMPARE(fixtures::readFile(path(written)), QByteArray("old"));
+    form_->mmPdf->trigger();
+    QVERIFY(fixtures::readFile(path(written)).startsWith("%PDF-"));
+    QCOMPARE(chooser_->replaceAsked, (QStringList{path(written), path(written)}));
 }
 
 QTEST_MAIN(TestForm1Save)
