@@ -209,7 +209,8 @@ void TestForm1::startState()
     QCOMPARE(captions, (QStringList{"Open", "Save"}));
     QCOMPARE(form.mmAnalysis->text(), QStringLiteral("Analysis"));
     QCOMPARE(form.mmChart->text(), QStringLiteral("Chart"));
-    QCOMPARE(form.mmSave->actions(), (QList<QAction*>{form.mmAnalysis, form.mmChart}));
+    QCOMPARE(form.mmSave->actions(), (QList<QAction*>{form.mmAnalysis, form.mmChart, form.mmPdf}));
+    QCOMPARE(form.mmPdf->text(), QStringLiteral("PDF"));
     for (QAction* a : form.findChildren<QAction*>())
         QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->text()));
 
