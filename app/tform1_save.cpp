@@ -61,7 +61,7 @@ void TForm1::mmPdfClick()
     BusyCursor busy;
     // The memo's text as it stands, edits and characters beyond Windows-1251
     // included; the chart's model with the hover label it shows.
-    exporting::WriteFileAtomically(path,
+    files::WriteFileAtomically(path,
         exporting::RenderReportPdf(resultfile::fromCp1251(resultName_), memoText(), ChartTime->model()));
 }
 
