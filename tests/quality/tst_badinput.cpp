@@ -175,12 +175,10 @@ const QList<BadInput>& badInputs()
             {"missing config", Input::Scrambled, ok, Config::Missing, {},
                 QStringLiteral("Файл настроек {ini} не найден.")},
             {"no config anywhere", Input::Scrambled, ok, Config::None, {},
+                // ")" takes no ".".
                 QStringLiteral(
                     "Не задан ключ дешифровки ScrambleKey: файл настроек vesk-zrt.ini не найден (искали: "
-                    "{bin}/vesk-zrt.ini; {xdg}/vesk-zrt/vesk-zrt.ini; {sys}/vesk-zrt/vesk-zrt.ini)")}, // ")"
-                                                                                                       // takes
-                                                                                                       // no
-                                                                                                       // "."
+                    "{bin}/vesk-zrt.ini; {xdg}/vesk-zrt/vesk-zrt.ini; {sys}/vesk-zrt/vesk-zrt.ini)")},
         };
     }();
     return list;
