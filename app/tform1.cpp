@@ -8,6 +8,7 @@
 
 #include "chart/chartgeometry.h"
 #include "chart/chartwidget.h"
+#include "export/chartpicture.h"
 #include "resultfile/codepage.h"
 #include "resultfile/errors.h"
 #include "resultfile/resultfile.h"
@@ -268,9 +269,8 @@ void TForm1::openChosenFile(const QString& path)
     {
         const UpdateBracket bracket(meAnalysis);
         fillReport(opened.report);
-        ChartTime->FillTaskChart(decodeMemo_, opened.mean, opened.sd, resultfile::fromCp1251(subjectInfo_));
-        // The chart reads the task rows itself; should it ever accept what the
-        // result file refused, the failure still stands.
+        // The points read before a failed field are shown too.
+        ChartTime->FillTaskChart(exporting::ChartFillOf(opened));
         if (opened.error)
             throw resultfile::ConversionError(*opened.error);
     }

@@ -1,9 +1,5 @@
 #include "chartmodel.h"
 
-#include "resultfile/codepage.h"
-#include "resultfile/errors.h"
-#include "resultfile/resultfile.h"
-
 #include <algorithm>
 
 namespace chart {
@@ -55,25 +51,23 @@ void ChartModel::clearSeries()
         s.clear();
 }
 
-void ChartModel::fill(const resultfile::DecodedText& text, double mean, double sd, const QString& subjectInfo)
+void ChartModel::fill(const ChartFill& data)
 {
-    const resultfile::TaskRead read = resultfile::ReadTaskPoints(text);
-    const double upper = mean + 2.0 * sd;
-    const double lower = mean - 2.0 * sd;
-    for (const resultfile::TaskPoint& p : read.points) {
-        const double x = p.task;
-        series_[SeriesTData].add(x, p.nplus, resultfile::fromCp1251(p.label));
-        series_[SeriesTMean].add(x, mean);
+    const double upper = data.mean + 2.0 * data.sd;
+    const double lower = data.mean - 2.0 * data.sd;
+    for (const TaskValues& t : data.tasks) {
+        const double x = t.task;
+        series_[SeriesTData].add(x, t.nplus, t.label);
+        series_[SeriesTMean].add(x, data.mean);
         series_[SeriesT2SDp].add(x, upper);
         series_[SeriesT2SDm].add(x, lower);
-        if (p.nminus)
-            series_[SeriesBarNm].add(x, *p.nminus);
+        if (t.nminus)
+            series_[SeriesBarNm].add(x, *t.nminus);
     }
-    if (read.error)
-        throw resultfile::ConversionError(*read.error);
-    title_ = QStringList{
-        QString::fromUtf16(kTitleFirstLine), resultfile::fromCp1251(text.line(resultfile::kLineChartTitle))};
-    foot_ = QStringList{subjectInfo};
+    if (!data.captions)
+        return;
+    title_ = QStringList{QString::fromUtf16(kTitleFirstLine), data.captions->titleLine};
+    foot_ = QStringList{data.captions->subjectInfo};
 }
 
 } // namespace chart

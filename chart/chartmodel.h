@@ -9,11 +9,8 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <vector>
-
-namespace resultfile {
-class DecodedText;
-}
 
 namespace chart {
 
@@ -38,6 +35,30 @@ struct ChartPoint {
     double x = 0;
     double y = 0;
     QString label;
+};
+
+/// One task as the chart takes it.
+struct TaskValues {
+    int task = 0; ///< 1 to 5, the X of its points
+    double nplus = 0;
+    std::optional<double> nminus; ///< missing when its field failed: no bar
+    QString label; ///< the N+ point's label
+};
+
+/// The chart's captions for one result file.
+struct ChartCaptions {
+    QString titleLine; ///< the title's second line (line 9 of the result text)
+    QString subjectInfo; ///< the foot
+};
+
+/// What a chart is filled from: the tasks in task order (all five, or those
+/// read before a field that failed), the mean and the SD, and the captions,
+/// which a read that failed does not give.
+struct ChartFill {
+    std::vector<TaskValues> tasks;
+    double mean = 0;
+    double sd = 0;
+    std::optional<ChartCaptions> captions;
 };
 
 /// How a series is drawn; fixed per series.
@@ -94,12 +115,11 @@ public:
     /// title stay.
     void clearSeries();
 
-    /// Adds the five tasks' points from the task rows of `text` (per task N+,
-    /// mean, mean + 2 SD, mean - 2 SD, then the N- bar), then sets the title
-    /// (fixed line, line 9) and the foot (subjectInfo). On a field that is not
-    /// a number it throws resultfile::ConversionError with its message and
-    /// keeps the points added before it; title and foot are then unchanged.
-    void fill(const resultfile::DecodedText& text, double mean, double sd, const QString& subjectInfo);
+    /// Adds the points of `data.tasks` (per task N+, mean, mean + 2 SD,
+    /// mean - 2 SD, then the N- bar when it has one), then, when it has
+    /// captions, sets the title (fixed line, titleLine) and the foot
+    /// (subjectInfo); without, both keep what they held. Cannot fail.
+    void fill(const ChartFill& data);
 
 private:
     std::array<Series, kSeriesCount> series_;

@@ -27,12 +27,10 @@ void ChartWidget::ClearTaskChart()
     update();
 }
 
-void ChartWidget::FillTaskChart(
-    const resultfile::DecodedText& text, double mean, double sd, const QString& subjectInfo)
+void ChartWidget::FillTaskChart(const ChartFill& content)
 {
-    // The points added before a failure are shown too.
+    model_.fill(content);
     update();
-    model_.fill(text, mean, sd, subjectInfo);
 }
 
 void ChartWidget::ChartTimeMouseMove(const QPoint& pos)

@@ -9,10 +9,6 @@
 #include <QImage>
 #include <QWidget>
 
-namespace resultfile {
-class DecodedText;
-}
-
 namespace chart {
 
 /// The chart widget. It places itself at (1, 1) in its parent with the fixed
@@ -29,12 +25,10 @@ public:
     /// Cannot fail.
     void ClearTaskChart();
 
-    /// Adds the five tasks' points from the task rows of `text`, then sets the
-    /// title (fixed line, line 9) and the foot (subjectInfo). A field that is
-    /// not a number throws resultfile::ConversionError with its message; the
-    /// points added before it stay, title and foot keep what they held.
-    void FillTaskChart(
-        const resultfile::DecodedText& text, double mean, double sd, const QString& subjectInfo);
+    /// Adds the tasks' points, then sets the title and foot when `content` has
+    /// captions (ChartModel::fill); a fill without them keeps the old ones.
+    /// Cannot fail.
+    void FillTaskChart(const ChartFill& content);
 
     /// The hover read-out at `pos` in client pixels: outside the plotting
     /// rectangle of the last paint nothing changes; otherwise the bottom axis

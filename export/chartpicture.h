@@ -11,8 +11,14 @@ struct OpenOutcome;
 
 namespace exporting {
 
-/// The task chart's content after an Open that got through every step, with
-/// the bottom axis title a fresh chart shows.
+/// What the chart takes of an Open: the task points it read (labels from
+/// Windows-1251), mean and SD, and the captions (line 9, SubjectInfo) only
+/// when every task row was read. The window and every export fill the chart
+/// from this, so the task rows are read once, by the Open.
+chart::ChartFill ChartFillOf(const resultfile::OpenOutcome& outcome);
+
+/// A fresh chart model filled from `outcome` (ChartFillOf), with the bottom
+/// axis title a fresh chart shows.
 chart::ChartModel ChartModelOf(const resultfile::OpenOutcome& outcome);
 
 /// The task chart of an Open that got through every step, drawn at the

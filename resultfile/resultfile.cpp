@@ -162,17 +162,13 @@ QByteArray BuildReport(const DecodedText& text)
     return report;
 }
 
-OpenOutcome OpenResultFile(const QString& path, const ScrambleKey& key, ReportChoice report)
+OpenOutcome OpenDecodedText(QByteArray decoded, ReportChoice report)
 {
-    key.letters(); // an unusable key fails before the file is touched
-    QByteArray bytes = LoadResultText(path);
-    Descramble(bytes, key);
-    CutAtNul(bytes);
-
     OpenOutcome out;
-    out.text = DecodedText(std::move(bytes));
+    out.text = DecodedText(std::move(decoded));
     out.resultName = out.text.line(kLineResultName).toByteArray();
     out.subjectInfo = out.text.line(kLineSubjectInfo).toByteArray();
+    out.chartTitle = out.text.line(kLineChartTitle).toByteArray();
     try {
         out.mean = ParseDecimal(out.text.line(kLineMean));
         out.sd = ParseDecimal(out.text.line(kLineSd));
@@ -189,6 +185,15 @@ OpenOutcome OpenResultFile(const QString& path, const ScrambleKey& key, ReportCh
     if (!out.error)
         out.reached = OpenOutcome::Step::Filled;
     return out;
+}
+
+OpenOutcome OpenResultFile(const QString& path, const ScrambleKey& key, ReportChoice report)
+{
+    key.letters(); // an unusable key fails before the file is touched
+    QByteArray bytes = LoadResultText(path);
+    Descramble(bytes, key);
+    CutAtNul(bytes);
+    return OpenDecodedText(std::move(bytes), report);
 }
 
 } // namespace resultfile

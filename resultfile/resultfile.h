@@ -109,12 +109,18 @@ struct OpenOutcome {
     DecodedText text;
     QByteArray resultName; ///< line 2
     QByteArray subjectInfo; ///< line 1
+    QByteArray chartTitle; ///< line 9, the chart's second title line
     double mean = 0, sd = 0;
     QByteArray report; ///< BuildReport()'s bytes; empty when not built
-    std::vector<TaskPoint> points; ///< the points read before any failure
+    std::vector<TaskPoint> points; ///< every task read, in task order, up to a failed field
     Step reached = Step::Decoded;
     std::optional<QString> error;
 };
+
+/// The Open steps on a text already decoded: names, mean and SD, report, task
+/// rows. Never throws a conversion failure: it comes back in `error` with
+/// what was done before it.
+OpenOutcome OpenDecodedText(QByteArray decoded, ReportChoice report = ReportChoice::Build);
 
 /// Runs the Open steps after the file is chosen: load and descramble, names,
 /// mean and SD, report, task rows. Throws (ConfigError, FileOpenError,

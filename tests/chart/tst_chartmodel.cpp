@@ -1,9 +1,10 @@
-// Filling and clearing the chart's series from a decoded result text.
+// Filling and clearing the chart's series from a decoded result text, as an
+// Open hands it over.
 #include "fixtures.h"
 
 #include "chart/chartmodel.h"
-#include "resultfile/decodedtext.h"
-#include "resultfile/errors.h"
+#include "export/chartpicture.h"
+#include "resultfile/resultfile.h"
 
 #include <QTest>
 
@@ -11,9 +12,19 @@ using namespace chart;
 
 namespace {
 
-resultfile::DecodedText textOf(const QList<QByteArray>& lines)
+// What an Open of `lines` hands the chart, with the mean, SD and subject
+// given here; `error` receives the Open's failure.
+ChartFill fillOf(const QList<QByteArray>& lines, double mean, double sd, const QString& subject,
+    std::optional<QString>* error = nullptr)
 {
-    return resultfile::DecodedText(fixtures::joinLines(lines));
+    resultfile::OpenOutcome opened
+        = resultfile::OpenDecodedText(fixtures::joinLines(lines), resultfile::ReportChoice::Skip);
+    opened.mean = mean;
+    opened.sd = sd;
+    opened.subjectInfo = fixtures::cp1251(subject);
+    if (error)
+        *error = opened.error;
+    return exporting::ChartFillOf(opened);
 }
 
 QList<QByteArray> withRow(QList<QByteArray> lines, int task, const QByteArray& nplus,
@@ -95,7 +106,7 @@ void TestChartModel::seriesKeepAscendingX()
 void TestChartModel::fillValidText()
 {
     ChartModel m;
-    m.fill(textOf(fixtures::validLines()), 17.5, 2.25, kSubject);
+    m.fill(fillOf(fixtures::validLines(), 17.5, 2.25, kSubject));
     QCOMPARE(counts(m), (Counts{5, 5, 5, 5, 5}));
     QCOMPARE(ys(m.series(SeriesTData)), (std::vector<double>{15, 18, 21, 16, 19}));
     QCOMPARE(ys(m.series(SeriesBarNm)), (std::vector<double>{2, 1, 0, 3, 1}));
@@ -119,7 +130,7 @@ void TestChartModel::fillValidText()
 void TestChartModel::clearThenRefill()
 {
     ChartModel m;
-    m.fill(textOf(fixtures::validLines()), 17.5, 2.25, kSubject);
+    m.fill(fillOf(fixtures::validLines(), 17.5, 2.25, kSubject));
     m.setBottomAxisTitle(QStringLiteral("N+ 21, N- 0, Nadd 2"));
     m.clearSeries();
     QCOMPARE(counts(m), (Counts{0, 0, 0, 0, 0}));
@@ -131,7 +142,7 @@ void TestChartModel::clearThenRefill()
     for (int task = 1; task <= 5; ++task)
         second = withRow(second, task, QByteArray::number(task * 2), "0");
     second[9] = "second title";
-    m.fill(textOf(second), 4, 1, QStringLiteral("second subject"));
+    m.fill(fillOf(second, 4, 1, QStringLiteral("second subject")));
     QCOMPARE(counts(m), (Counts{5, 5, 5, 5, 5}));
     QCOMPARE(ys(m.series(SeriesTData)), (std::vector<double>{2, 4, 6, 8, 10}));
     QCOMPARE(ys(m.series(SeriesTMean)), std::vector<double>(5, 4.0));
@@ -169,7 +180,7 @@ void TestChartModel::pointLabels()
     QList<QByteArray> lines = fixtures::validLines();
     lines[15] = row;
     ChartModel m;
-    m.fill(textOf(lines), 17.5, 2.25, kSubject);
+    m.fill(fillOf(lines, 17.5, 2.25, kSubject));
     QCOMPARE(m.series(SeriesTData).points()[0].label, label);
     QCOMPARE(m.series(SeriesTData).points()[0].y, nplus);
 }
@@ -217,15 +228,13 @@ void TestChartModel::failureKeepsEarlierPoints()
     QFETCH(QString, message);
     QFETCH(Counts, counts);
     ChartModel m;
-    m.fill(textOf(fixtures::validLines()), 17.5, 2.25, kSubject);
+    m.fill(fillOf(fixtures::validLines(), 17.5, 2.25, kSubject));
     const QStringList title = m.title(), foot = m.foot();
     m.clearSeries();
-    try {
-        m.fill(textOf(lines), 1, 1, QStringLiteral("new subject"));
-        QFAIL("fill did not throw");
-    } catch (const resultfile::ConversionError& e) {
-        QCOMPARE(e.message(), message);
-    }
+    std::optional<QString> error;
+    m.fill(fillOf(lines, 1, 1, QStringLiteral("new subject"), &error));
+    QVERIFY2(error, "the Open did not fail");
+    QCOMPARE(*error, message);
     QCOMPARE(::counts(m), counts);
     QCOMPARE(m.title(), title);
     QCOMPARE(m.foot(), foot);

@@ -3,8 +3,8 @@
 #include "fixtures.h"
 
 #include "chart/chartwidget.h"
-#include "resultfile/decodedtext.h"
-#include "resultfile/errors.h"
+#include "export/chartpicture.h"
+#include "resultfile/resultfile.h"
 
 #include <QTest>
 
@@ -14,17 +14,32 @@ namespace {
 
 const QString kNoPoint = QStringLiteral("Номер задания");
 
-resultfile::DecodedText textWith(const QList<QList<QByteArray>>& rows)
+// An Open of these decoded bytes, as the chart is handed it.
+resultfile::OpenOutcome openedText(const QByteArray& decoded)
+{
+    return resultfile::OpenDecodedText(decoded, resultfile::ReportChoice::Skip);
+}
+
+resultfile::OpenOutcome textWith(const QList<QList<QByteArray>>& rows)
 {
     QList<QByteArray> lines = fixtures::validLines();
     for (int i = 0; i < rows.size(); ++i)
         lines[15 + i] = fixtures::taskRow(i + 1, rows[i][0], rows[i][1], rows[i][2]);
-    return resultfile::DecodedText(fixtures::joinLines(lines));
+    return openedText(fixtures::joinLines(lines));
 }
 
-resultfile::DecodedText validText()
+resultfile::OpenOutcome validText()
 {
-    return resultfile::DecodedText(fixtures::joinLines(fixtures::validLines()));
+    return openedText(fixtures::joinLines(fixtures::validLines()));
+}
+
+// The fill of an Open with the mean, SD and subject given here.
+ChartFill fillOf(resultfile::OpenOutcome opened, double mean, double sd, const QString& subject)
+{
+    opened.mean = mean;
+    opened.sd = sd;
+    opened.subjectInfo = fixtures::cp1251(subject);
+    return exporting::ChartFillOf(opened);
 }
 
 bool isColor(const QImage& image, QPoint p, QColor c)
@@ -57,7 +72,7 @@ private slots:
     void bandBelowZeroAndAboveEveryValue();
 
 private:
-    void fill(const resultfile::DecodedText& text, double mean, double sd);
+    void fill(const resultfile::OpenOutcome& opened, double mean, double sd);
     void moveTo(QPoint p)
     {
         QTest::mouseMove(chartWidget.get(), p);
@@ -76,10 +91,10 @@ void TestChartWidget::init()
     fill(validText(), 17.5, 2.25);
 }
 
-void TestChartWidget::fill(const resultfile::DecodedText& text, double mean, double sd)
+void TestChartWidget::fill(const resultfile::OpenOutcome& opened, double mean, double sd)
 {
     chartWidget->ClearTaskChart();
-    chartWidget->FillTaskChart(text, mean, sd, QStringLiteral("subject"));
+    chartWidget->FillTaskChart(fillOf(opened, mean, sd, QStringLiteral("subject")));
     // The hover works on the last paint: wait for the fill's repaint.
     QTRY_VERIFY(chartWidget->lastLayout().dataPoints
         == computeLayout(chartWidget->model(), chartWidget->rect()).dataPoints);
@@ -169,9 +184,9 @@ void TestChartWidget::failingFillKeepsEarlierPoints()
 {
     const QStringList title = chartWidget->titleLines();
     chartWidget->ClearTaskChart();
-    QVERIFY_THROWS_EXCEPTION(resultfile::ConversionError,
-        chartWidget->FillTaskChart(
-            textWith({{"1", "1", "1"}, {"bad", "2", "2"}}), 3, 1, QStringLiteral("other")));
+    const resultfile::OpenOutcome failed = textWith({{"1", "1", "1"}, {"bad", "2", "2"}});
+    QVERIFY(failed.error);
+    chartWidget->FillTaskChart(fillOf(failed, 3, 1, QStringLiteral("other")));
     QCOMPARE(chartWidget->seriesPoints(SeriesTData).size(), std::size_t(1));
     QCOMPARE(chartWidget->seriesPoints(SeriesBarNm).size(), std::size_t(1));
     QCOMPARE(chartWidget->titleLines(), title);

@@ -5,6 +5,7 @@
 #include "pdftools.h"
 
 #include "chart/chartmodel.h"
+#include "export/chartpicture.h"
 #include "export/reportpdf.h"
 #include "files/atomicwriter.h"
 #include "resultfile/codepage.h"
@@ -23,10 +24,11 @@ namespace {
 
 chart::ChartModel validChart()
 {
-    chart::ChartModel model;
-    model.fill(resultfile::DecodedText(fixtures::joinLines(fixtures::validLines())), 17.5, 2.25,
-        QStringLiteral("Испытуемый: Сидоров П. П."));
-    return model;
+    resultfile::OpenOutcome opened = resultfile::OpenDecodedText(fixtures::joinLines(fixtures::validLines()));
+    opened.mean = 17.5;
+    opened.sd = 2.25;
+    opened.subjectInfo = fixtures::cp1251(QStringLiteral("Испытуемый: Сидоров П. П."));
+    return ChartModelOf(opened);
 }
 
 QString validReport()
