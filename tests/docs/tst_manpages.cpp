@@ -72,19 +72,6 @@ void compareOptions(const QSet<QString>& help, const QSet<QString>& page, const 
                              .arg(where, described(help), described(page))));
 }
 
-fixtures::CliRun runProgram(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    fixtures::CliRun r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
-
 } // namespace
 
 class TestManPages : public QObject {
@@ -175,7 +162,7 @@ void TestManPages::globalOptions()
     QFETCH(QString, program);
     QFETCH(QString, section);
     QFETCH(QString, page);
-    const fixtures::CliRun help = runProgram(program, {QStringLiteral("--help")});
+    const fixtures::CliRun help = fixtures::runProgram(program, {QStringLiteral("--help")});
     QCOMPARE(help.exitCode, 0);
     compareOptions(fixtures::helpEntries(help.out, section), readManPage(page).options["OPTIONS"],
         QStringLiteral("global options"));
@@ -192,7 +179,7 @@ void TestManPages::renders()
     const QString groff = QStandardPaths::findExecutable(QStringLiteral("groff"));
     QVERIFY2(!groff.isEmpty(), "groff is missing: scripts/setup installs groff-base");
     // -ww: every warning; -b: a backtrace for each. Nothing may be reported.
-    fixtures::CliRun r = runProgram(groff, {"-ww", "-b", "-z", "-man", "-Tutf8", page});
+    fixtures::CliRun r = fixtures::runProgram(groff, {"-ww", "-b", "-z", "-man", "-Tutf8", page});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(QString::fromUtf8(r.err), QString());
 

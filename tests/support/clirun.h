@@ -1,5 +1,5 @@
 #pragma once
-// Runs the real vesk-zrt-cli of this build, as a user's shell would.
+// Runs the real programs of this build, as a user's shell would.
 
 #include <QByteArray>
 #include <QFile>
@@ -14,9 +14,10 @@ struct CliRun {
     QByteArray out, err;
 };
 
-/// Runs vesk-zrt-cli with `args`, the test's environment plus `extraEnv`
+/// Runs `program` with `args`, the test's environment plus `extraEnv`
 /// ("NAME=VALUE" each).
-inline CliRun runCli(const QStringList& args, int timeoutMs = 60000, const QStringList& extraEnv = {})
+inline CliRun runProgram(
+    const QString& program, const QStringList& args, int timeoutMs = 60000, const QStringList& extraEnv = {})
 {
     QProcess p;
     if (!extraEnv.isEmpty()) {
@@ -25,7 +26,7 @@ inline CliRun runCli(const QStringList& args, int timeoutMs = 60000, const QStri
             env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         p.setProcessEnvironment(env);
     }
-    p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), args);
+    p.start(program, args);
     CliRun r;
     if (!p.waitForFinished(timeoutMs) || p.exitStatus() != QProcess::NormalExit) {
         p.kill();
@@ -36,6 +37,12 @@ inline CliRun runCli(const QStringList& args, int timeoutMs = 60000, const QStri
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
+}
+
+/// Runs this build's vesk-zrt-cli (see runProgram).
+inline CliRun runCli(const QStringList& args, int timeoutMs = 60000, const QStringList& extraEnv = {})
+{
+    return runProgram(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), args, timeoutMs, extraEnv);
 }
 
 /// The whole file, or "<missing>" when it cannot be read.
