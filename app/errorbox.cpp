@@ -1,6 +1,8 @@
 #include "errorbox.h"
 
+#include "dialogflags.h"
 #include "errortext.h"
+#include "tform1.h"
 
 #include "files/fileerrors.h"
 
@@ -23,7 +25,10 @@ ErrorBoxFn& replacement()
 void showRealBox(const QString& text)
 {
     const QPointer<QWidget> previous = QApplication::activeWindow();
-    const std::unique_ptr<QMessageBox> box = MakeErrorBox(text);
+    // Owned by the window whose handler failed (the main window when none is
+    // active), so that the box stays above it and never hides on its own.
+    QWidget* owner = previous ? previous.data() : Form1;
+    const std::unique_ptr<QMessageBox> box = MakeErrorBox(text, owner);
     box->exec();
     if (previous)
         previous->activateWindow();
@@ -31,15 +36,18 @@ void showRealBox(const QString& text)
 
 } // namespace
 
-std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text)
+std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text, QWidget* owner)
 {
-    // No parent: the box belongs to the application, not to one window, and
-    // application modality disables every window of the program meanwhile.
+    // Application modality disables every window of the program meanwhile,
+    // not only the owner.
     auto box = std::make_unique<QMessageBox>(
-        QMessageBox::Critical, QString::fromUtf16(kApplicationTitle), text, QMessageBox::Ok);
+        QMessageBox::Critical, QString::fromUtf16(kApplicationTitle), text, QMessageBox::Ok, owner);
     // File contents reach messages; they must never be read as markup.
     box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::ApplicationModal);
+    // Last: QMessageBox adds its own hints to the flags given to its
+    // constructor, and setting its modality resets them.
+    box->setWindowFlags(kDialogFlags | Qt::MSWindowsFixedSizeDialogHint);
     return box;
 }
 

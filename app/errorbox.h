@@ -9,6 +9,7 @@
 #include <memory>
 
 class QMessageBox;
+class QWidget;
 
 namespace app {
 
@@ -28,8 +29,9 @@ using ErrorBoxFn = std::function<void(const QString& text)>;
 ErrorBoxFn SetErrorBox(ErrorBoxFn box);
 
 /// The real box for `text`, not yet shown: application-modal, caption
-/// kApplicationTitle, the stop icon, OK only, `text` as plain text.
-std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text);
+/// kApplicationTitle, the stop icon, OK only, `text` as plain text, the
+/// dialog flags (no minimise or maximise box), transient for `owner`.
+std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text, QWidget* owner = nullptr);
 
 /// The single catch point: runs `handler`; an exception escaping it ends the
 /// handler and its message (files::UserMessage) is shown in the error box.

@@ -1,5 +1,7 @@
 #include "filechooser.h"
 
+#include "dialogflags.h"
+
 #include "errorbox.h"
 
 #include <QDir>
@@ -47,6 +49,7 @@ std::unique_ptr<QFileDialog> makeDialog(QWidget* parent, const QString& title, c
     const QString& initialDir, const FileFilter& filter)
 {
     auto d = std::make_unique<QFileDialog>(parent, title, initialDir);
+    d->setWindowFlags(kDialogFlags);
     d->setOption(QFileDialog::DontUseNativeDialog);
     d->setOption(QFileDialog::HideNameFilterDetails);
     d->setNameFilter(filter.qtNameFilter());
@@ -98,6 +101,7 @@ std::unique_ptr<QMessageBox> QtFileChooser::makeReplaceQuestion(QWidget* parent,
     auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QString::fromUtf16(kApplicationTitle),
         QStringLiteral("Файл %1 уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(path)),
         QMessageBox::Yes | QMessageBox::No, parent);
+    box->setWindowFlags(kDialogFlags | Qt::MSWindowsFixedSizeDialogHint);
     box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(QMessageBox::No);
     return box;

@@ -170,7 +170,7 @@ int RunProgram(int& argc, char** argv)
     const resultfile::ScrambleKey key
         = resultfile::LoadScrambleKey(options.configFile, QCoreApplication::applicationDirPath());
     TForm1 form(key);
-    TAboutBox about;
+    TAboutBox about(&form);
     form.setAboutBox(&about);
     form.show();
     if (options.resultFile) {

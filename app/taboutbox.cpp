@@ -1,5 +1,6 @@
 #include "taboutbox.h"
 
+#include "dialogflags.h"
 #include "errorbox.h"
 #include "fonts.h"
 #include "shadowlabel.h"
@@ -37,9 +38,7 @@ protected:
 } // namespace
 
 TAboutBox::TAboutBox(QWidget* parent)
-    : QDialog(parent,
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-            | Qt::WindowSystemMenuHint)
+    : QDialog(parent, kDialogFlags)
 {
     AboutBox = this;
     setObjectName(QStringLiteral("AboutBox"));
@@ -117,6 +116,13 @@ void TAboutBox::setVisible(bool visible)
         lastPos_ = pos();
     }
     QDialog::setVisible(visible);
+}
+
+void TAboutBox::bringBack()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    setVisible(true);
 }
 
 void TAboutBox::OKButtonClick()

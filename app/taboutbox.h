@@ -20,12 +20,17 @@ class TAboutBox : public QDialog {
     Q_OBJECT
 public:
     /// Sets the global AboutBox to this window; the window starts hidden.
+    /// `parent` is the main window, whose transient window it is.
     explicit TAboutBox(QWidget* parent = nullptr);
     ~TAboutBox() override;
 
     /// Showing an already visible window changes nothing: it is neither
     /// moved, nor activated, nor raised.
     void setVisible(bool visible) override;
+
+    /// What the About item does: shows the window when it is hidden, restores
+    /// it when it is minimised, and otherwise changes nothing.
+    void bringBack();
 
     /// Hides the window.
     void OKButtonClick();

@@ -211,7 +211,7 @@ void TForm1::WMSysCommand(int command)
     switch (command) {
     case IDM_ABOUT:
         if (aboutBox_)
-            aboutBox_->setVisible(true);
+            aboutBox_->bringBack();
         break;
     case kScRestore:
         showNormal();

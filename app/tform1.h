@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -151,8 +152,13 @@ private:
     /// the window commands from the window's state.
     void updateCommands();
     void fillReport(const QByteArray& report);
-    /// Whether path may be written: it does not exist, or the user agrees to replace it.
-    bool mayWrite(const QString& path);
+    /// Shows the save dialog until the user picks a name that may be
+    /// written, and returns the path to write: finalName of the choice.
+    /// beforeQuestion runs on each choice before the replace question (it may
+    /// throw). "Нет" to that question shows the dialog again with the chosen
+    /// name; Cancel returns nothing.
+    std::optional<QString> chooseOutput(const std::function<QString(const QString&)>& finalName,
+        const std::function<void()>& beforeQuestion = {});
 
     resultfile::ScrambleKey key_;
     QPointer<TAboutBox> aboutBox_;

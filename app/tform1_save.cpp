@@ -14,54 +14,62 @@
 
 namespace app {
 
-bool TForm1::mayWrite(const QString& path)
+std::optional<QString> TForm1::chooseOutput(
+    const std::function<QString(const QString&)>& finalName, const std::function<void()>& beforeQuestion)
 {
-    // A dangling link is an existing file too: the question comes before the
-    // write replaces it.
-    return !files::EntryExists(path) || fileChooser_->confirmReplace(this, path);
+    // "Нет" to the replace question brings the dialog back with the chosen
+    // name, as the platforms' own dialogs do; Cancel there ends the command.
+    for (;;) {
+        if (!fileChooser_->chooseSave(this, SaveDialog))
+            return std::nullopt;
+        const QString path = finalName(SaveDialog.fileName);
+        if (beforeQuestion)
+            beforeQuestion();
+        // A dangling link is an existing file too: the question comes before
+        // the write replaces it.
+        if (!files::EntryExists(path) || fileChooser_->confirmReplace(this, path))
+            return path;
+    }
 }
 
 void TForm1::mmAnalysisClick()
 {
     exporting::PrepareForAnalysis(SaveDialog, workFolder_, resultfile::fromCp1251(resultName_));
-    if (!fileChooser_->chooseSave(this, SaveDialog))
-        return;
-    const QString path = SaveDialog.fileName;
-    // The memo cannot hold a lone CR or LF as itself: while it is unedited, the
-    // report's own bytes are what it shows.
-    const QByteArray bytes = reportEdited() ? exporting::ReportFileBytes(memoText()) : report_;
-    if (!mayWrite(path))
+    QByteArray bytes;
+    const std::optional<QString> path = chooseOutput([](const QString& chosen) { return chosen; },
+        [&] {
+            // The memo cannot hold a lone CR or LF as itself: while it is unedited,
+            // the report's own bytes are what it shows.
+            bytes = reportEdited() ? exporting::ReportFileBytes(memoText()) : report_;
+        });
+    if (!path)
         return;
     BusyCursor busy;
-    files::WriteFileAtomically(path, bytes);
+    files::WriteFileAtomically(*path, bytes);
 }
 
 void TForm1::mmChartClick()
 {
     exporting::PrepareForChart(SaveDialog, workFolder_, resultfile::fromCp1251(resultName_));
-    if (!fileChooser_->chooseSave(this, SaveDialog))
-        return;
-    const QString path = exporting::WithGifExtension(SaveDialog.fileName);
-    if (!mayWrite(path))
+    const std::optional<QString> path = chooseOutput(&exporting::WithGifExtension);
+    if (!path)
         return;
     BusyCursor busy;
     // The chart's own painting at its logical size, not a copy of the screen:
     // the same file on every screen, and no window lying over it.
-    files::WriteFileAtomically(path, gif::encodeGif(ChartTime->renderImage()));
+    files::WriteFileAtomically(*path, gif::encodeGif(ChartTime->renderImage()));
 }
 
 void TForm1::mmPdfClick()
 {
     exporting::PrepareForPdf(SaveDialog, workFolder_, resultfile::fromCp1251(resultName_));
-    if (!fileChooser_->chooseSave(this, SaveDialog))
-        return;
-    const QString path = exporting::WithPdfExtension(SaveDialog.fileName);
-    if (!mayWrite(path))
+    const std::optional<QString> path = chooseOutput(&exporting::WithPdfExtension);
+    if (!path)
         return;
     BusyCursor busy;
     // The memo's text as it stands, edits and characters beyond Windows-1251
     // included; the chart's model with the hover label it shows.
-    files::WriteFileAtomically(path,
+    files::WriteFileAtomically(*path,
         exporting::RenderReportPdf(resultfile::fromCp1251(resultName_), memoText(), ChartTime->model()));
 }
 

@@ -9,8 +9,10 @@
 #include "resultfile/resultfile.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -18,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <optional>
 
@@ -115,6 +118,10 @@ private slots:
     void startState();
     void designedLayout();
     void aboutFromTheWindowMenu();
+    void aboutItemBringsBackAMinimisedAbout();
+    void dialogsAreTransientWithoutMinimise_data();
+    void dialogsAreTransientWithoutMinimise();
+    void errorBoxBelongsToTheActiveWindow();
     void openShowsReportAndChart();
     void cancelChangesNothing();
     void failureTable_data();
@@ -149,7 +156,7 @@ void TestForm1::init()
         cursorRestoredAtError_ << (QApplication::overrideCursor() == nullptr);
     });
     form_ = std::make_unique<TForm1>(testKey());
-    about_ = std::make_unique<TAboutBox>();
+    about_ = std::make_unique<TAboutBox>(form_.get()); // as start-up makes it
     form_->setAboutBox(about_.get());
     auto chooser = std::make_unique<FakeChooser>();
     chooser_ = chooser.get();
@@ -265,6 +272,103 @@ void TestForm1::aboutFromTheWindowMenu()
     QVERIFY(errors_.isEmpty());
 }
 
+void TestForm1::aboutItemBringsBackAMinimisedAbout()
+{
+    QAction* item = form_->windowMenu->actions().back();
+    item->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(about_.get()));
+    const QPoint where = about_->pos();
+    about_->showMinimized();
+    QTRY_VERIFY(about_->isMinimized());
+    item->trigger();
+    QTRY_VERIFY(!about_->isMinimized());
+    QVERIFY(about_->isVisible());
+    QCOMPARE(about_->pos(), where);
+    QVERIFY(errors_.isEmpty());
+}
+
+namespace {
+enum class Dialog { About, ErrorBox, ReplaceQuestion, OpenDialog, SaveDialog };
+}
+
+void TestForm1::dialogsAreTransientWithoutMinimise_data()
+{
+    QTest::addColumn<int>("dialog");
+    QTest::newRow("About window") << int(Dialog::About);
+    QTest::newRow("error box") << int(Dialog::ErrorBox);
+    QTest::newRow("replace question") << int(Dialog::ReplaceQuestion);
+    QTest::newRow("open dialog") << int(Dialog::OpenDialog);
+    QTest::newRow("save dialog") << int(Dialog::SaveDialog);
+}
+
+// A dialog minimised on its own left the program blocked behind nothing
+// visible: each is transient for its owner and has no minimise or maximise box.
+void TestForm1::dialogsAreTransientWithoutMinimise()
+{
+    QFETCH(int, dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    std::unique_ptr<QWidget> made;
+    QWidget* w = nullptr;
+    switch (Dialog(dialog)) {
+    case Dialog::About:
+        w = about_.get();
+        break;
+    case Dialog::ErrorBox:
+        made = MakeErrorBox(QStringLiteral("x"), form_.get());
+        break;
+    case Dialog::ReplaceQuestion:
+        made = QtFileChooser::makeReplaceQuestion(form_.get(), QStringLiteral("/tmp/x.gif"));
+        break;
+    case Dialog::OpenDialog:
+        made = QtFileChooser::makeOpenDialog(form_.get(), form_->OpenDialog1);
+        break;
+    case Dialog::SaveDialog:
+        made = QtFileChooser::makeSaveDialog(form_.get(), form_->SaveDialog);
+        break;
+    }
+    if (made)
+        w = made.get();
+    QCOMPARE(w->parentWidget(), form_.get());
+    QVERIFY(w->isWindow());
+    const Qt::WindowFlags flags = w->windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(flags & Qt::CustomizeWindowHint); // only the hints named here
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    w->show(); // without its own event loop
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->windowHandle()->transientParent(), form_->windowHandle());
+    w->hide();
+}
+
+void TestForm1::errorBoxBelongsToTheActiveWindow()
+{
+    SetErrorBox({}); // the real box, closed as soon as it shows
+    QWidget* owner = nullptr;
+    const auto closeTheBox = [&owner] {
+        QTimer::singleShot(0, [&owner] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(qobject_cast<QMessageBox*>(box));
+            owner = box->parentWidget();
+            box->close();
+        });
+    };
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    closeTheBox();
+    ShowErrorBox(QStringLiteral("from the main window"));
+    QCOMPARE(owner, form_.get());
+
+    // A failure of the About window's own handler is that window's.
+    form_->WMSysCommand(IDM_ABOUT);
+    about_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(about_.get()));
+    closeTheBox();
+    ShowErrorBox(QStringLiteral("from the About window"));
+    QCOMPARE(owner, about_.get());
+}
+
 void TestForm1::openShowsReportAndChart()
 {
     const QByteArray decoded = fixtures::joinLines(fixtures::validLines());
@@ -377,7 +481,10 @@ void TestForm1::failureTable()
         open(write(QStringLiteral("first.cry"), otherFile()));
     if (badKey) {
         // A form whose key is unusable: every Open fails with the key's message.
+        about_.reset(); // the old form's child
         form_ = std::make_unique<TForm1>(resultfile::ScrambleKey::failing(QStringLiteral("bad key")));
+        about_ = std::make_unique<TAboutBox>(form_.get());
+        form_->setAboutBox(about_.get());
         auto chooser = std::make_unique<FakeChooser>();
         chooser_ = chooser.get();
         form_->setFileChooser(std::move(chooser));

@@ -99,6 +99,8 @@ private slots:
     void pdfIsTheMemoAndTheChartAsShown();
     void pdfExtensionRule_data();
     void pdfExtensionRule();
+    void noBringsTheDialogBack_data();
+    void noBringsTheDialogBack();
     void failuresKeepTheOldFile_data();
     void failuresKeepTheOldFile();
 
@@ -280,10 +282,12 @@ void TestForm1Save::replacingAsksOnceAboutTheRealName()
     writeFile(txt, "old txt");
     writeFile(gif, "old gif");
     // First save of the run, before any Save > Chart: it asks all the same.
-    chooser_->saveAnswers = {txt, txt};
-    chooser_->replaceAnswers = {false, true};
+    chooser_->saveAnswers = {txt, std::nullopt}; // "Нет", then Cancel in the dialog shown again
+    chooser_->replaceAnswers = {false};
     form_->mmAnalysis->trigger();
     QCOMPARE(fixtures::readFile(txt), QByteArray("old txt"));
+    chooser_->saveAnswers = {txt};
+    chooser_->replaceAnswers = {true};
     form_->mmAnalysis->trigger();
     QVERIFY(fixtures::readFile(txt).startsWith(fixtures::validLines()[0]));
     // Typed "graph": the question is about graph.gif, the file really written.
@@ -301,12 +305,63 @@ void TestForm1Save::replacingAsksOnceAboutTheRealName()
     const QString link = path(QStringLiteral("link.txt"));
     const QString target = path(QStringLiteral("elsewhere.txt"));
     QCOMPARE(::symlink(target.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
-    chooser_->saveAnswers = {link};
+    chooser_->saveAnswers = {link, std::nullopt};
     chooser_->replaceAnswers = {false};
     form_->mmAnalysis->trigger();
     QCOMPARE(chooser_->replaceAsked.size(), 4);
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(errors_.isEmpty());
+}
+
+void TestForm1Save::noBringsTheDialogBack_data()
+{
+    QTest::addColumn<bool>("chart"); // Save > Chart, else Save > Analysis
+    QTest::addColumn<QString>("secondAnswer"); // in the dialog shown again; empty: Cancel
+    QTest::addColumn<QList<bool>>("replaceAnswers");
+    QTest::addColumn<QString>("written"); // the file replaced or made; empty: none
+    for (const bool chart : {false, true}) {
+        const QString old = chart ? QStringLiteral("old.gif") : QStringLiteral("old.txt");
+        const char* command = chart ? "chart" : "analysis";
+        QTest::addRow("%s: Нет, then Cancel", command)
+            << chart << QString() << QList<bool>{false} << QString();
+        QTest::addRow("%s: Нет, then another name", command)
+            << chart << (chart ? QStringLiteral("new.gif") : QStringLiteral("new.txt")) << QList<bool>{false}
+            << (chart ? QStringLiteral("new.gif") : QStringLiteral("new.txt"));
+        QTest::addRow("%s: Нет, then the same name and Да", command)
+            << chart << old << QList<bool>{false, true} << old;
+    }
+}
+
+void TestForm1Save::noBringsTheDialogBack()
+{
+    QFETCH(bool, chart);
+    QFETCH(QString, secondAnswer);
+    QFETCH(QList<bool>, replaceAnswers);
+    QFETCH(QString, written);
+    // Save > Chart is given the name without ".gif": the question is about
+    // old.gif, the dialog comes back with the name as typed.
+    const QString oldFile = path(chart ? QStringLiteral("old.gif") : QStringLiteral("old.txt"));
+    const QString typed = chart ? path(QStringLiteral("old")) : oldFile;
+    writeFile(oldFile, "old");
+    chooser_->saveAnswers
+        = {typed, secondAnswer.isEmpty() ? std::nullopt : std::optional(path(secondAnswer))};
+    chooser_->replaceAnswers.assign(replaceAnswers.begin(), replaceAnswers.end());
+    (chart ? form_->mmChart : form_->mmAnalysis)->trigger();
+    QVERIFY(errors_.isEmpty());
+    QVERIFY(chooser_->saveAnswers.empty() && chooser_->replaceAnswers.empty());
+    QCOMPARE(chooser_->saveShown.size(), 2);
+    QCOMPARE(chooser_->saveShown[1].fileName, typed);
+    QCOMPARE(chooser_->saveShown[1].title, chooser_->saveShown[0].title);
+    QCOMPARE(chooser_->replaceAsked.front(), oldFile);
+    for (const QString& name : {QStringLiteral("old"), QStringLiteral("new")}) {
+        const QString file = path(name + (chart ? QStringLiteral(".gif") : QStringLiteral(".txt")));
+        const QByteArray bytes = fixtures::readFile(file);
+        if (QFileInfo(file).fileName() == written)
+            QVERIFY2(
+                bytes.startsWith(chart ? QByteArray("GIF87a") : fixtures::validLines()[0]), qPrintable(file));
+        else
+            QCOMPARE(bytes, name == QLatin1String("old") ? QByteArray("old") : QByteArray("<missing>"));
+    }
 }
 
 void TestForm1Save::cancelWritesNothing()
@@ -438,12 +493,15 @@ void TestForm1Save::pdfExtensionRule()
     QCOMPARE(QDir(dir_->path()).entryList({QStringLiteral("graph*")}, QDir::Files), QStringList{written});
     QVERIFY(fixtures::readFile(path(written)).startsWith("%PDF-"));
 
-    // Again: the question is about the name really written; No keeps the file.
+    // Again: the question is about the name really written; "Нет" (then
+    // Cancel in the dialog shown again) keeps the file.
     writeFile(path(written), "old");
-    chooser_->saveAnswers = {path(typed), path(typed)};
-    chooser_->replaceAnswers = {false, true};
+    chooser_->saveAnswers = {path(typed), std::nullopt};
+    chooser_->replaceAnswers = {false};
     form_->mmPdf->trigger();
     QCOMPARE(fixtures::readFile(path(written)), QByteArray("old"));
+    chooser_->saveAnswers = {path(typed)};
+    chooser_->replaceAnswers = {true};
     form_->mmPdf->trigger();
     QVERIFY(fixtures::readFile(path(written)).startsWith("%PDF-"));
     QCOMPARE(chooser_->replaceAsked, (QStringList{path(written), path(written)}));
