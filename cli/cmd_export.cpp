@@ -5,6 +5,7 @@
 #include "export/batchexport.h"
 #include "export/exporterrors.h"
 #include "export/outputnames.h"
+#include "files/platformfs.h"
 #include "resultfile/workfolder.h"
 
 #include <QCommandLineParser>
@@ -78,18 +79,25 @@ int runExport(const GlobalOptions& globals, const QCommandLineParser& parser)
     options.outDir = parser.isSet(outDirOption) ? parser.value(outDirOption)
                                                 : exporting::ResultsDir(resultfile::WorkFolder(exeDir));
 
+    // The key first: a run that cannot read any file creates no folder.
+    const resultfile::ScrambleKey key = resultfile::LoadScrambleKey(globals.configFile, exeDir);
+    if (!key.isValid())
+        return fail(key.error());
+
     const QFileInfo outDir(options.outDir);
     if (!outDir.isDir()) {
-        if (!parser.isSet(mkdirOption) || outDir.exists())
+        if (outDir.exists())
+            return fail(QString::fromUtf8(exporting::msg::kOutDirNotFolder).arg(options.outDir));
+        if (!parser.isSet(mkdirOption))
             return fail(QString::fromUtf8(exporting::msg::kOutDirMissing).arg(options.outDir));
         if (!QDir().mkpath(options.outDir))
             return fail(QString::fromUtf8(exporting::msg::kOutDirNotCreated).arg(options.outDir));
     }
 
-    const resultfile::ScrambleKey key = resultfile::LoadScrambleKey(globals.configFile, exeDir);
-    if (!key.isValid())
-        return fail(key.error());
-
+    // Ctrl-C or a kill stops the run between files: the temporaries go, and
+    // what was done so far is reported.
+    files::platform::catchInterrupts();
+    options.stopRequested = [] { return files::platform::interruptSignal() != 0; };
     ProgressPrinter printer;
     const exporting::BatchSummary summary = exporting::RunBatchExport(options, key, std::ref(printer));
     QTextStream out(stdout);
@@ -99,6 +107,8 @@ int runExport(const GlobalOptions& globals, const QCommandLineParser& parser)
     for (const exporting::BatchFailure& f : summary.failures)
         err << QStringLiteral("vesk-zrt-cli: %1: %2\n")
                    .arg(Printable(f.path), Printable(app::ErrorBoxText(f.message)));
+    if (summary.stopped)
+        return files::platform::exitCodeForSignal(files::platform::interruptSignal());
     return summary.failures.empty() ? kExitOk : kExitFailed;
 }
 
@@ -124,7 +134,11 @@ const bool registered = registerCommand({
               "(the task chart, as the chart command draws it) in OUTDIR, NAME being the result's name from the "
               "file. Goes on past bad files; when two files would write the same name, the later one fails. "
               "Progress goes to standard error, then \"N exported, M failed\" to standard output and the "
-              "failures to standard error; the exit code is 1 when any file failed.",
+              "failures to standard error; the exit code is 1 when any file failed. Nothing is written outside "
+              "OUTDIR (a link there is replaced, never followed), no input is ever replaced, nothing is replaced "
+              "without --force, and every output counted as exported is on the disk when the summary prints. "
+              "Ctrl-C or SIGTERM stops the run, removes its temporary files, prints the summary so far and "
+              "exits with 130 or 143.",
     .run = &runExport,
     .needsGui = true,
 });

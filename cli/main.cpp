@@ -5,6 +5,7 @@
 #include "app/errortext.h"
 #include "files/atomicwriter.h"
 #include "files/fileerrors.h"
+#include "files/platformfs.h"
 #include "resultfile/errors.h"
 #include "resultfile/numbers.h"
 #include "version/version.h"
@@ -185,6 +186,9 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Past `ulimit -f` a write fails ("Stream write error") and the next
+    // file is tried, instead of the process dying without a word.
+    files::platform::ignoreFileSizeSignal();
     try {
         return cli::run(argc, argv);
     } catch (...) {

@@ -1,60 +1,107 @@
 #include "batchexport.h"
 
-#include "chartpicture.h"
+#include "batchoutputs.h"
 #include "exporterrors.h"
-#include "outputnames.h"
+#include "nameclaims.h"
 
 #include "files/atomicwriter.h"
 #include "files/fileerrors.h"
-#include "gif/qimagebitmap.h"
-#include "resultfile/codepage.h"
+#include "files/messages.h"
+#include "files/platformfs.h"
 #include "resultfile/errors.h"
 #include "resultfile/resultfile.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace exporting {
 
+namespace platform = files::platform;
+using platform::Kind;
+
 namespace {
 
-struct Prepared {
-    QString error;
-    QString txtName, gifName; // file names inside the output folder
-    QByteArray report, picture;
-};
-
-Prepared prepare(const QString& path, const resultfile::ScrambleKey& key)
-{
-    Prepared out;
-    try {
-        const resultfile::OpenOutcome outcome = resultfile::OpenResultFile(path, key);
-        if (outcome.error) {
-            out.error = *outcome.error;
-            return out;
-        }
-        out.picture = gif::encodeGif(RenderChartPicture(outcome));
-        out.report = outcome.report;
-        const QString resultName = resultfile::fromCp1251(outcome.resultName);
-        out.txtName = QFileInfo(AnalysisDefaultName(QString(), resultName)).fileName();
-        out.gifName = QFileInfo(ChartDefaultName(QString(), resultName)).fileName();
-    } catch (...) {
-        out.error = files::UserMessage(std::current_exception());
-    }
-    return out;
-}
+// Inputs staged before one flush to the disk: few flushes, and a bounded
+// number of temporaries in the folder at any time.
+constexpr std::size_t kChunk = 512;
+// Threads that flush a chunk's files: they wait for the disk, not the CPU.
+constexpr int kSyncThreads = 16;
 
 bool isResultFileName(const QString& name)
 {
     return name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)
         || name.endsWith(QLatin1String(".cry"), Qt::CaseInsensitive);
+}
+
+// The raw bytes of a name that is not valid UTF-8: the valid parts as they
+// are, every other byte as \xHH.
+QString shownRawName(const QByteArray& raw)
+{
+    QString shown;
+    for (qsizetype i = 0; i < raw.size();) {
+        const auto b = static_cast<unsigned char>(raw[i]);
+        const qsizetype len = b < 0x80 ? 1
+            : (b >> 5) == 0x6          ? 2
+            : (b >> 4) == 0xE          ? 3
+            : (b >> 3) == 0x1E         ? 4
+                                       : 0;
+        bool valid = len > 0 && i + len <= raw.size();
+        for (qsizetype k = 1; valid && k < len; ++k)
+            valid = (static_cast<unsigned char>(raw[i + k]) & 0xC0) == 0x80;
+        if (valid) {
+            shown += QString::fromUtf8(raw.mid(i, len));
+            i += len;
+        } else {
+            shown += QStringLiteral("\\x") + QString::number(b, 16).toUpper().rightJustified(2, u'0');
+            ++i;
+        }
+    }
+    return shown;
+}
+
+QString cannotOpen(const QString& path)
+{
+    return QString::fromUtf8(resultfile::msg::kCannotOpenFile).arg(path);
+}
+
+// Runs body(i) for every i in [0, count) on up to jobs threads.
+template <class Body> void parallelFor(std::size_t count, int jobs, const Body& body)
+{
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;)
+            body(i);
+    };
+    const auto workers = static_cast<std::size_t>(std::max(1, jobs));
+    std::vector<std::jthread> pool;
+    pool.reserve(std::min(workers, count));
+    for (std::size_t w = 0; w < workers && w < count; ++w)
+        pool.emplace_back(work);
+}
+
+// What one input is to become.
+struct Plan {
+    QString error; ///< empty while the input is on its way
+    QStringList names; ///< claimed output names, BatchOutputs() order
+    std::vector<platform::Entry> replaced; ///< per name: the file it replaces (with force), else Missing
+    std::vector<files::StagedFile> staged;
+};
+
+QString publishError(const files::PublishResult& r, const QString& target)
+{
+    switch (r.status) {
+    case platform::Status::Exists:
+        return QString::fromUtf8(msg::kOutputExists).arg(target);
+    case platform::Status::NameTooLong:
+        return QString::fromUtf8(files::msg::kNameTooLong).arg(target);
+    default:
+        return QString::fromUtf8(files::msg::kCannotCreate).arg(target);
+    }
 }
 
 } // namespace
@@ -63,22 +110,35 @@ std::vector<BatchInput> CollectInputs(const QStringList& paths)
 {
     std::vector<BatchInput> inputs;
     for (const QString& path : paths) {
-        const QFileInfo info(path);
-        if (!info.isDir()) {
+        if (platform::lookUpTarget(path).kind != Kind::Directory) {
             inputs.push_back({path, QString()}); // opening it tells what is wrong, if anything
             continue;
         }
-        QStringList names = QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
-        names.erase(
-            std::remove_if(names.begin(), names.end(), [](const QString& n) { return !isResultFileName(n); }),
-            names.end());
+        const QDir dir(path);
+        std::vector<BatchInput> found;
+        for (const platform::FolderEntry& e :
+            platform::listFolder(path).value_or(std::vector<platform::FolderEntry>{})) {
+            const QString name = e.decodable ? e.name : shownRawName(e.raw);
+            if (!isResultFileName(name))
+                continue;
+            const QString filePath = dir.filePath(name);
+            Kind kind = e.kind;
+            if (kind == Kind::Symlink && e.decodable)
+                kind = platform::lookUpTarget(filePath).kind;
+            if (kind == Kind::Directory)
+                continue;
+            // Never left out silently: a name Qt cannot pass on, or a FIFO or
+            // device that would keep a worker waiting, fails here by name.
+            const bool openable = e.decodable && kind == Kind::Regular;
+            found.push_back({filePath, openable ? QString() : cannotOpen(filePath)});
+        }
         // Plain code-point order: which of two same-named files wins must not
         // depend on the user's locale.
-        std::sort(names.begin(), names.end());
-        if (names.isEmpty())
+        std::sort(found.begin(), found.end(),
+            [](const BatchInput& a, const BatchInput& b) { return a.path < b.path; });
+        if (found.empty())
             inputs.push_back({path, QString::fromUtf8(msg::kNoInputs).arg(path)});
-        for (const QString& name : names)
-            inputs.push_back({QDir(path).filePath(name), QString()});
+        inputs.insert(inputs.end(), found.begin(), found.end());
     }
     return inputs;
 }
@@ -87,81 +147,148 @@ BatchSummary RunBatchExport(
     const BatchOptions& options, const resultfile::ScrambleKey& key, const BatchProgress& progress)
 {
     const std::vector<BatchInput> inputs = CollectInputs(options.paths);
-    const int total = static_cast<int>(inputs.size());
+    const std::size_t count = inputs.size();
     const QDir outDir(options.outDir);
+    const auto stopRequested = [&] { return options.stopRequested && options.stopRequested(); };
+    std::vector<Plan> plans(count);
 
-    std::vector<QString> errors(inputs.size()); // each slot written by the one worker of that input
-    std::atomic<size_t> next{0};
-    // Names are claimed strictly in input order, so which of two files with the
-    // same output name wins does not depend on the workers; the slow work
-    // (drawing, encoding, writing with its flush to disk) stays parallel.
-    std::mutex claimMutex;
-    std::condition_variable claimTurn;
-    size_t nextToClaim = 0;
-    QHash<QString, QString> claimed; // output file name -> the input that took it
-    std::mutex progressMutex;
-    int done = 0;
-
-    const auto claim = [&](size_t i, const Prepared& item) -> QString {
-        for (const QString& name : {item.txtName, item.gifName}) {
-            const auto it = claimed.constFind(name);
-            if (it != claimed.cend())
-                return QString::fromUtf8(msg::kDuplicateOutput).arg(name, *it);
-        }
-        claimed.insert(item.txtName, inputs[i].path);
-        claimed.insert(item.gifName, inputs[i].path);
-        if (!options.force)
-            for (const QString& name : {item.txtName, item.gifName})
-                if (QFileInfo::exists(outDir.filePath(name)))
-                    return QString::fromUtf8(msg::kOutputExists).arg(outDir.filePath(name));
-        return QString();
-    };
-
-    const auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < inputs.size();) {
-            Prepared item;
-            if (inputs[i].error.isEmpty())
-                item = prepare(inputs[i].path, key);
+    // 1. Decode every input for its output names (the outcomes are not kept:
+    //    memory stays bounded by the workers, not by the run).
+    parallelFor(count, options.jobs, [&](std::size_t i) {
+        Plan& plan = plans[i];
+        plan.error = inputs[i].error;
+        if (!plan.error.isEmpty())
+            return;
+        try {
+            const resultfile::OpenOutcome outcome
+                = resultfile::OpenResultFile(inputs[i].path, key, resultfile::ReportChoice::Skip);
+            if (outcome.error)
+                plan.error = *outcome.error;
             else
-                item.error = inputs[i].error;
-            QString error = item.error;
-            {
-                std::unique_lock lock(claimMutex);
-                claimTurn.wait(lock, [&] { return nextToClaim == i; });
-                if (error.isEmpty())
-                    error = claim(i, item);
-                ++nextToClaim;
-            }
-            claimTurn.notify_all();
-            if (error.isEmpty()) {
-                try {
-                    files::WriteFileAtomically(outDir.filePath(item.txtName), item.report);
-                    files::WriteFileAtomically(outDir.filePath(item.gifName), item.picture);
-                } catch (...) {
-                    error = files::UserMessage(std::current_exception());
-                }
-            }
-            errors[i] = error;
-            if (progress) {
-                const std::lock_guard lock(progressMutex);
-                progress(done++, total, inputs[i].path, error.isEmpty());
-            }
+                plan.names = OutputNames(outcome);
+        } catch (...) {
+            plan.error = files::UserMessage(std::current_exception());
         }
-    };
-    {
-        const int workers = std::clamp(options.jobs, 1, std::max(1, total));
-        std::vector<std::jthread> pool;
-        pool.reserve(static_cast<size_t>(workers));
-        for (int w = 0; w < workers; ++w)
-            pool.emplace_back(work);
+    });
+
+    // 2. Claim the names in input order against what the folder holds, read
+    //    once; inputs are told apart from outputs by device and inode.
+    QSet<QString> present;
+    if (const auto listing = platform::listFolder(options.outDir))
+        for (const platform::FolderEntry& e : *listing)
+            if (e.decodable)
+                present.insert(e.name);
+    QList<platform::FileId> inputIds;
+    for (const BatchInput& input : inputs) {
+        const platform::Entry e = platform::lookUpTarget(input.path);
+        if (e.kind == Kind::Regular)
+            inputIds << e.id;
+    }
+    NameClaims claims;
+    for (std::size_t i = 0; i < count; ++i) {
+        Plan& plan = plans[i];
+        if (!plan.error.isEmpty())
+            continue;
+        plan.error = claims.claim(plan.names, inputs[i].path);
+        plan.replaced.assign(static_cast<std::size_t>(plan.names.size()), platform::Entry{});
+        for (qsizetype k = 0; k < plan.names.size() && plan.error.isEmpty(); ++k) {
+            const QString target = outDir.filePath(plan.names[k]);
+            try {
+                files::CheckNameLength(target, target);
+            } catch (const files::WriteError& e) {
+                plan.error = QString::fromUtf8(e.what());
+                break;
+            }
+            if (!present.contains(plan.names[k]))
+                continue;
+            const platform::Entry there = platform::lookUp(target);
+            if (there.kind == Kind::Directory)
+                plan.error = QString::fromUtf8(files::msg::kCannotCreate).arg(target);
+            else if (there.kind == Kind::Regular && inputIds.contains(there.id))
+                plan.error = QString::fromUtf8(msg::kOutputIsInput).arg(target);
+            else if (there.kind != Kind::Missing && !options.force)
+                plan.error = QString::fromUtf8(msg::kOutputExists).arg(target);
+            else if (there.kind == Kind::Regular && !there.ownerMayWrite())
+                plan.error = QString::fromUtf8(files::msg::kCannotCreate).arg(target);
+            else if (there.kind == Kind::Regular)
+                plan.replaced[static_cast<std::size_t>(k)] = there;
+        }
     }
 
+    // 3. A chunk at a time: stage, sync once, publish, sync the folder.
     BatchSummary summary;
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        if (errors[i].isEmpty())
-            ++summary.exported;
-        else
-            summary.failures.push_back({inputs[i].path, errors[i]});
+    int done = 0;
+    for (std::size_t begin = 0; begin < count && !summary.stopped; begin += kChunk) {
+        const std::size_t end = std::min(count, begin + kChunk);
+        parallelFor(end - begin, options.jobs, [&](std::size_t offset) {
+            const std::size_t i = begin + offset;
+            Plan& plan = plans[i];
+            if (!plan.error.isEmpty() || stopRequested())
+                return;
+            try {
+                const resultfile::OpenOutcome outcome = resultfile::OpenResultFile(inputs[i].path, key);
+                if (outcome.error)
+                    throw resultfile::Error(*outcome.error);
+                const std::vector<Output> outputs = PrepareOutputs(outcome);
+                for (std::size_t k = 0; k < outputs.size(); ++k) {
+                    if (outputs[k].name != plan.names[static_cast<qsizetype>(k)])
+                        throw resultfile::Error(QString::fromUtf8(msg::kInputChanged).arg(inputs[i].path));
+                    const QString target = outDir.filePath(outputs[k].name);
+                    plan.staged.push_back(
+                        files::StageFile(target, outputs[k].bytes, false, plan.replaced[k], target));
+                }
+            } catch (...) {
+                for (const files::StagedFile& s : plan.staged)
+                    files::Discard(s);
+                plan.staged.clear();
+                plan.error = files::UserMessage(std::current_exception());
+            }
+        });
+        if (stopRequested()) {
+            for (std::size_t i = begin; i < end; ++i)
+                for (const files::StagedFile& s : plans[i].staged)
+                    files::Discard(s);
+            summary.stopped = true;
+            break;
+        }
+        // No name is published before its data is on the disk. The files are
+        // flushed all at once: the file system commits them together, where
+        // one flush after another would wait for the disk each time. (A sync
+        // of the whole file system would also wait for every other program's
+        // writes.)
+        std::vector<const files::StagedFile*> written;
+        for (std::size_t i = begin; i < end; ++i)
+            for (const files::StagedFile& s : plans[i].staged)
+                written.push_back(&s);
+        std::atomic<bool> durable{true};
+        parallelFor(written.size(), kSyncThreads, [&](std::size_t k) {
+            if (!platform::syncFile(written[k]->temporary))
+                durable = false;
+        });
+        for (std::size_t i = begin; i < end; ++i) {
+            Plan& plan = plans[i];
+            if (plan.error.isEmpty() && !durable) {
+                for (const files::StagedFile& s : plan.staged)
+                    files::Discard(s);
+                plan.error = QString::fromUtf8(files::msg::kWriteError);
+            } else if (plan.error.isEmpty()) {
+                const files::PublishResult r = files::PublishTogether(plan.staged, options.force);
+                if (r.status != platform::Status::Ok)
+                    plan.error = publishError(r, plan.staged[r.failed].target);
+            }
+            plan.staged.clear();
+        }
+        platform::syncFolder(options.outDir);
+        for (std::size_t i = begin; i < end; ++i) {
+            const bool ok = plans[i].error.isEmpty();
+            if (ok)
+                ++summary.exported;
+            else
+                summary.failures.push_back({inputs[i].path, plans[i].error});
+            if (progress)
+                progress(done, static_cast<int>(count), inputs[i].path, ok);
+            ++done;
+        }
     }
     return summary;
 }

@@ -1,8 +1,21 @@
 #pragma once
-// The batch export: for every result file the report and the chart picture,
-// under the default names, into one folder. Files are decoded, drawn and
-// encoded and written in parallel; output names are claimed in input order,
-// so the outcome does not depend on the number of workers.
+// The batch export: for every result file its outputs (BatchOutputs(): the
+// report and the chart picture) under the default names, into one folder.
+//
+// What it promises: nothing is written outside the output folder (a link
+// there is replaced, never followed); no input of the run is ever replaced;
+// an existing file is replaced only with force, and a file that appears
+// meanwhile never is; the outputs of one input are published together or not
+// at all; an output is the old file or the complete new one, whatever
+// happens, and any leftover is a hidden ".vesk-*.tmp" file; when the call
+// returns, every output it reports as exported is on the disk.
+//
+// The run: every input is decoded and its names claimed in input order first
+// (so the outcome does not depend on the number of workers, and no worker
+// waits for another); then, a chunk of inputs at a time, workers render,
+// encode and write temporaries without syncing; the chunk's files are then
+// flushed to the disk together, each input's outputs are renamed into place
+// and the folder is synced.
 
 #include "resultfile/scramblekey.h"
 
@@ -16,21 +29,27 @@ namespace exporting {
 
 struct BatchOptions {
     QStringList paths; ///< result files and folders of them, in the user's order
-    QString outDir; ///< where both outputs of each file go
+    QString outDir; ///< where the outputs of each file go
     int jobs = 1; ///< workers that decode, draw and encode
     bool force = false; ///< replace outputs that already exist
+    /// Polled between files; when it returns true the run stops, removes its
+    /// temporaries and returns what was done so far.
+    std::function<bool()> stopRequested;
 };
 
 /// One input, as listed for the export: a file, or a path that failed before
-/// it could be read (a folder without result files, a name that does not exist).
+/// it could be read (a folder without result files, a name that is not
+/// valid in the file-name encoding, a FIFO or device).
 struct BatchInput {
     QString path;
     QString error; ///< empty for a file to export
 };
 
 /// The files to export: each path that is not a folder as it is, and each
-/// folder's *.txt and *.cry files (any case), in code-point order of
-/// their names.
+/// folder's *.txt and *.cry entries (any case) that are not folders, in
+/// code-point order of their names. An entry that is not a regular file, or
+/// whose name cannot be decoded (shown with \xHH for the bad bytes), is
+/// listed with "Cannot open file" as its error, never left out.
 std::vector<BatchInput> CollectInputs(const QStringList& paths);
 
 struct BatchFailure {
@@ -40,18 +59,21 @@ struct BatchFailure {
 
 struct BatchSummary {
     int exported = 0;
-    std::vector<BatchFailure> failures;
+    std::vector<BatchFailure> failures; ///< in input order
+    bool stopped = false; ///< stopRequested ended the run early
 };
 
-/// Called once per input as it is done, from the workers but never two at a
-/// time: how many were done before it, the total, its path and whether it
-/// was exported. Inputs finish roughly, not strictly, in input order.
+/// Called once per input as it is done, on the calling thread, in input
+/// order: how many were done before it, the total, its path and whether it
+/// was exported (and is on the disk).
 using BatchProgress = std::function<void(int index, int total, const QString& path, bool ok)>;
 
 /// Exports every input. A file fails, and the export goes on, when it cannot
-/// be decoded, when an output already exists (without force), when an
-/// earlier file in input order took the same output name, or when a write
-/// fails. outDir must exist. Needs a QGuiApplication (fonts).
+/// be decoded, when an output already exists (without force) or appears
+/// meanwhile, when an output is the same file as an input of the run, when an
+/// earlier file in input order took the same output name (letter case
+/// ignored), or when a write fails. outDir must exist. Needs a
+/// QGuiApplication (fonts).
 BatchSummary RunBatchExport(
     const BatchOptions& options, const resultfile::ScrambleKey& key, const BatchProgress& progress = {});
 

@@ -245,6 +245,16 @@ bool removeEntry(const QString& path)
     return ::unlink(native(path).constData()) == 0;
 }
 
+bool syncFile(const QString& path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool syncFolder(const QString& dir)
 {
     const int fd = ::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -253,30 +263,6 @@ bool syncFolder(const QString& dir)
     const bool ok = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync a folder
     ::close(fd);
     return ok;
-}
-
-bool hasFileSystemSync()
-{
-#ifdef __linux__
-    return true;
-#else
-    return false;
-#endif
-}
-
-bool syncFileSystemOf(const QString& dir)
-{
-#ifdef __linux__
-    const int fd = ::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::syncfs(fd) == 0;
-    ::close(fd);
-    return ok;
-#else
-    Q_UNUSED(dir);
-    return false;
-#endif
 }
 
 qsizetype maxNameBytes(const QString& dir)
@@ -470,19 +456,19 @@ bool removeEntry(const QString& path)
     return DeleteFileW(native(path).c_str()) != 0;
 }
 
+bool syncFile(const QString& path)
+{
+    const int fd = _wopen(native(path).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0)
+        return false;
+    const bool ok = _commit(fd) == 0;
+    _close(fd);
+    return ok;
+}
+
 bool syncFolder(const QString&)
 {
     return true; // MOVEFILE_WRITE_THROUGH made the rename durable
-}
-
-bool hasFileSystemSync()
-{
-    return false;
-}
-
-bool syncFileSystemOf(const QString&)
-{
-    return false;
 }
 
 qsizetype maxNameBytes(const QString&)

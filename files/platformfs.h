@@ -98,13 +98,10 @@ bool exchange(const QString& a, const QString& b);
 /// Removes the entry at path (a link itself, not its target).
 bool removeEntry(const QString& path);
 
+/// Flushes a closed file's data to the disk, by name.
+bool syncFile(const QString& path);
 /// Makes the folder's entries (new names) durable.
 bool syncFolder(const QString& dir);
-/// Makes every written file on dir's file system durable in one call; false
-/// where the system has no such call, and then each file must be synced.
-bool syncFileSystemOf(const QString& dir);
-/// Whether syncFileSystemOf is available at all.
-bool hasFileSystemSync();
 
 /// The longest file name, in bytes of the file system's encoding, that dir's
 /// file system takes; 0 when unknown.

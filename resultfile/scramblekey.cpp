@@ -3,6 +3,7 @@
 #include "errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -12,6 +13,26 @@ namespace resultfile {
 namespace {
 constexpr char kSettingName[] = "ScrambleKey";
 constexpr char kIniName[] = "vesk-zrt.ini";
+
+// How often the INI file sets the key at its top level (before any section or
+// in [General]). QSettings silently keeps the last of several, so a file with
+// two is as ambiguous as a malformed key.
+int keyLineCount(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    int count = 0;
+    bool topLevel = true;
+    for (const QByteArray& rawLine : file.readAll().split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.startsWith('['))
+            topLevel = line.startsWith("[General]");
+        else if (topLevel && line.contains('=') && line.left(line.indexOf('=')).trimmed() == kSettingName)
+            ++count;
+    }
+    return count;
+}
 } // namespace
 
 ScrambleKey ScrambleKey::fromText(const QByteArray& letters, const QString& origin)
@@ -73,6 +94,8 @@ ScrambleKey LoadScrambleKey(const std::optional<QString>& configFile, const QStr
         const QVariant value = settings.value(QLatin1String(kSettingName));
         if (!value.isValid())
             return ScrambleKey::failing(QString::fromUtf8(msg::kKeyMissing).arg(shown));
+        if (keyLineCount(path) > 1)
+            return ScrambleKey::failing(QString::fromUtf8(msg::kKeyInvalid).arg(shown));
         // A list (the value held a comma) is as wrong as any other malformed key.
         const QByteArray letters
             = value.typeId() == QMetaType::QString ? value.toString().toUtf8() : QByteArray("!");

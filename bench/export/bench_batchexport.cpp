@@ -1,5 +1,8 @@
-// Batch export of 1,000 generated result files. Targets: -j 1 at least 300
-// files/s; -j N at least 0.7 x N times -j 1 on N cores.
+// Batch export of 1,000 generated result files, into a folder on the disk
+// and into one on tmpfs (/dev/shm), at -j 1 and -j N (N = the cores, at most 8).
+// Targets: on the disk within 1.3 x the tmpfs time at every -j (safety costs
+// almost nothing); on tmpfs -j N at least 0.6 x N times -j 1.
+// VESK_BENCH_DISK_DIR chooses the disk folder (default: the current folder).
 #include "export/batchexport.h"
 
 #include <QDir>
@@ -9,6 +12,8 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,7 +40,8 @@ QByteArray resultText(int i)
 
 struct Fixture {
     QTemporaryDir dir;
-    Fixture()
+    explicit Fixture(const QString& base)
+        : dir(base + "/bench-batchexport-XXXXXX")
     {
         QDir(dir.path()).mkdir("in");
         for (int i = 0; i < kFiles; ++i) {
@@ -46,31 +52,51 @@ struct Fixture {
     }
 };
 
+QString diskBase()
+{
+    const QString chosen = qEnvironmentVariable("VESK_BENCH_DISK_DIR");
+    return chosen.isEmpty() ? QDir::currentPath() : chosen;
+}
+
+// range(0): jobs; range(1): 0 the disk, 1 tmpfs.
 void BM_BatchExport(benchmark::State& state)
 {
-    static Fixture fixture;
+    static Fixture disk(diskBase());
+    static Fixture tmpfs(QStringLiteral("/dev/shm"));
+    Fixture& fixture = state.range(1) == 0 ? disk : tmpfs;
+    if (!fixture.dir.isValid()) {
+        state.SkipWithError("no folder for the files");
+        return;
+    }
     const auto key = resultfile::ScrambleKey::fromText(kKey, "bench");
-    const int jobs = static_cast<int>(state.range(0));
+    exporting::BatchOptions options;
+    options.paths = QStringList{fixture.dir.filePath("in")};
+    options.outDir = fixture.dir.filePath("out");
+    options.jobs = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         QDir(fixture.dir.filePath("out")).removeRecursively();
         QDir(fixture.dir.path()).mkdir("out");
         state.ResumeTiming();
-        const auto summary = exporting::RunBatchExport(
-            {{fixture.dir.filePath("in")}, fixture.dir.filePath("out"), jobs, false}, key);
+        const auto summary = exporting::RunBatchExport(options, key);
         if (summary.exported != kFiles)
             state.SkipWithError("not every file was exported");
     }
     state.counters["files/s"]
         = benchmark::Counter(double(kFiles) * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetLabel(jobs == 1 ? "target >= 300 files/s" : "target >= 0.7 x jobs x (-j 1)");
+    state.SetLabel(state.range(1) == 0 ? "disk" : "tmpfs");
 }
+
+const int kJobs = std::min(8, QThread::idealThreadCount());
 BENCHMARK(BM_BatchExport)
-    ->Arg(1)
-    ->Arg(QThread::idealThreadCount())
+    ->ArgNames({"j", "tmpfs"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({kJobs, 0})
+    ->Args({kJobs, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(2);
+    ->Iterations(3);
 
 } // namespace
 

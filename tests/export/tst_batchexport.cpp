@@ -24,6 +24,16 @@ QList<QByteArray> linesNamed(const QByteArray& resultName)
     return lines;
 }
 
+BatchOptions options(const QStringList& paths, const QString& outDir, int jobs, bool force)
+{
+    BatchOptions o;
+    o.paths = paths;
+    o.outDir = outDir;
+    o.jobs = jobs;
+    o.force = force;
+    return o;
+}
+
 resultfile::ScrambleKey key()
 {
     return resultfile::ScrambleKey::fromText(fixtures::kKey, "test");
@@ -87,7 +97,7 @@ void TestBatchExport::exportsFolderWithGoodAndBadFiles()
     writeGood("1.cry", "First");
     QVERIFY(fixtures::writeResultFile(in("2.cry"), "not a result file"));
     writeGood("3.txt", "Third");
-    const BatchSummary s = RunBatchExport({{dir->filePath("in")}, out(), 4, false}, key());
+    const BatchSummary s = RunBatchExport(options({dir->filePath("in")}, out(), 4, false), key());
     QCOMPARE(s.exported, 2);
     QCOMPARE(int(s.failures.size()), 1);
     QCOMPARE(s.failures[0].path, in("2.cry"));
@@ -105,8 +115,9 @@ void TestBatchExport::sameBytesWhateverTheJobs()
     for (int i = 0; i < 12; ++i)
         writeGood(QString("%1.cry").arg(i), "Name " + QByteArray::number(i));
     QVERIFY(QDir(dir->path()).mkpath("out1"));
-    const BatchSummary one = RunBatchExport({{dir->filePath("in")}, dir->filePath("out1"), 1, false}, key());
-    const BatchSummary many = RunBatchExport({{dir->filePath("in")}, out(), 8, false}, key());
+    const BatchSummary one
+        = RunBatchExport(options({dir->filePath("in")}, dir->filePath("out1"), 1, false), key());
+    const BatchSummary many = RunBatchExport(options({dir->filePath("in")}, out(), 8, false), key());
     QCOMPARE(one.exported, 12);
     QCOMPARE(many.exported, 12);
     const QStringList files = QDir(out()).entryList(QDir::Files);
@@ -122,13 +133,13 @@ void TestBatchExport::existingOutputsNeedForce()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("old picture");
     old.close();
-    BatchSummary s = RunBatchExport({{in("1.cry")}, out(), 2, false}, key());
+    BatchSummary s = RunBatchExport(options({in("1.cry")}, out(), 2, false), key());
     QCOMPARE(s.exported, 0);
     QCOMPARE(s.failures.at(0).message,
         QStringLiteral("%1 уже существует (чтобы заменить, укажите --force)").arg(out("Same ZRT.gif")));
     QCOMPARE(fixtures::readFile(out("Same ZRT.gif")), QByteArray("old picture"));
     QVERIFY(!QFile::exists(out("Same ZRT.txt"))); // neither output of the file is written
-    s = RunBatchExport({{in("1.cry")}, out(), 2, true}, key());
+    s = RunBatchExport(options({in("1.cry")}, out(), 2, true), key());
     QCOMPARE(s.exported, 1);
     QVERIFY(fixtures::readFile(out("Same ZRT.gif")).startsWith("GIF87a"));
 }
@@ -142,7 +153,7 @@ void TestBatchExport::duplicateNamesFailTheLaterFile()
         QDir(out()).removeRecursively();
         QVERIFY(QDir().mkpath(out()));
         const BatchSummary s
-            = RunBatchExport({{in("a.cry"), in("b.cry"), in("c.cry")}, out(), jobs, false}, key());
+            = RunBatchExport(options({in("a.cry"), in("b.cry"), in("c.cry")}, out(), jobs, false), key());
         QCOMPARE(s.exported, 2);
         QCOMPARE(int(s.failures.size()), 1);
         QCOMPARE(s.failures[0].path, in("b.cry"));

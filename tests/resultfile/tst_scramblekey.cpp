@@ -107,6 +107,10 @@ void TestScrambleKey::badKeys_data()
     QTest::newRow("digit") << QByteArray("ScrambleKey=abcd3fghi") << invalid;
     QTest::newRow("non-ASCII") << QByteArray("ScrambleKey=abcdéfgh") << invalid;
     QTest::newRow("list") << QByteArray("ScrambleKey=abcd,fghi") << invalid;
+    // regression: QSettings took the last of two silently.
+    QTest::newRow("twice") << QByteArray("ScrambleKey=abcdefghi\nScrambleKey=testkeyab") << invalid;
+    QTest::newRow("twice, once in [General]")
+        << QByteArray("ScrambleKey=abcdefghi\n[General]\nScrambleKey = testkeyab") << invalid;
 }
 
 void TestScrambleKey::badKeys()
@@ -120,7 +124,7 @@ void TestScrambleKey::badKeys()
     QVERIFY2(key.error().startsWith(expectedStart), qPrintable(key.error()));
     QVERIFY(key.error().contains(ini));
     // The value itself is never part of the message.
-    const QByteArray value = iniLine.mid(iniLine.indexOf('=') + 1);
+    const QByteArray value = iniLine.mid(iniLine.indexOf('=') + 1, 9);
     if (!value.isEmpty())
         QVERIFY(!key.error().contains(QString::fromUtf8(value)));
 }

@@ -1,0 +1,42 @@
+#pragma once
+// The files the batch export writes for every input, as one list: another
+// output is one more entry in BatchOutputs().
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace resultfile {
+struct OpenOutcome;
+}
+
+namespace exporting {
+
+/// One file written for every input.
+struct OutputKind {
+    /// Its name in the output folder for a result name (decoded, not yet made
+    /// safe).
+    QString (*fileName)(const QString& resultName);
+    /// Its bytes for an Open that got through every step; safe to call from
+    /// several threads at once. Throws what drawing or encoding throws.
+    QByteArray (*bytes)(const resultfile::OpenOutcome& outcome);
+};
+
+/// What the export writes per input, in this order: the report (" ZRT.txt"),
+/// the chart picture (" ZRT.gif").
+const std::vector<OutputKind>& BatchOutputs();
+
+/// One output, ready to be written.
+struct Output {
+    QString name; ///< file name inside the output folder
+    QByteArray bytes;
+};
+
+/// The output names of an Open that got through every step, in BatchOutputs() order.
+QStringList OutputNames(const resultfile::OpenOutcome& outcome);
+/// Every output of such an Open, names and bytes, in BatchOutputs() order.
+std::vector<Output> PrepareOutputs(const resultfile::OpenOutcome& outcome);
+
+} // namespace exporting
