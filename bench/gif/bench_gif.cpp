@@ -1,6 +1,6 @@
 // GIF writer speed, side by side with giflib on the same pictures.
 //
-// Targets (1023 x 369 chart picture of about 40 colours): our LZW at least
+// Targets (the 1023 x 369 chart of the demo result file): our LZW at least
 // twice giflib's EGifPutLine throughput; the colour reduction under 1.5 ms
 // with every colour exact; the whole path from a 24-bit picture to GIF bytes
 // in memory under 3 ms; memory a small multiple of the picture, with no
@@ -15,6 +15,11 @@
 #include "lzw.h"
 #include "qimagebitmap.h"
 
+#include "chart/chartpainter.h"
+#include "export/chartpicture.h"
+#include "resultfile/resultfile.h"
+
+#include <QGuiApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -23,7 +28,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -54,37 +58,16 @@ void operator delete(void* p, std::size_t) noexcept
 
 namespace {
 
-// A chart as the window draws it: white ground, grey grid, black axes, five
-// series in a few shades each (antialiased edges), a band and bars.
+// The real chart: the demo result file drawn as the window draws it, with
+// antialiased lines and text (about 485 colours, so the reduction takes its
+// path for more than 256).
 QImage chartPicture(int w, int h)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(qRgb(255, 255, 255));
-    const QRgb series[]
-        = {qRgb(255, 0, 0), qRgb(0, 128, 0), qRgb(0, 0, 255), qRgb(255, 128, 0), qRgb(128, 0, 128)};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            QRgb c = qRgb(255, 255, 255);
-            if ((x * 10 / w) != ((x + 1) * 10 / w) || (y * 8 / h) != ((y + 1) * 8 / h))
-                c = qRgb(224, 224, 224);
-            if (x == w / 20 || y == h - h / 12)
-                c = qRgb(0, 0, 0);
-            for (int s = 0; s < 5; ++s) {
-                const double centre = h * (0.2 + 0.12 * s) + h * 0.08 * std::sin(x / (40.0 + 9 * s));
-                const double d = std::abs(y - centre);
-                if (d < 3.0) {
-                    const int shade = int(d * 2); // 0..5: line and its soft edge
-                    const QRgb base = series[s];
-                    c = qRgb(qRed(base) + (255 - qRed(base)) * shade / 6,
-                        qGreen(base) + (255 - qGreen(base)) * shade / 6,
-                        qBlue(base) + (255 - qBlue(base)) * shade / 6);
-                }
-            }
-            if ((x % (w / 5)) > w / 5 - w / 40 && y > h * 2 / 3)
-                c = qRgb(100, 100, 200);
-            image.setPixel(x, y, c);
-        }
-    return image;
+    const resultfile::ScrambleKey key
+        = resultfile::LoadScrambleKey(QStringLiteral(VESK_DEMO_DIR "/vesk-zrt-demo.ini"), QString());
+    const resultfile::OpenOutcome outcome = resultfile::OpenResultFile(
+        QStringLiteral(VESK_DEMO_DIR "/demo.cry"), key, resultfile::ReportChoice::Skip);
+    return chart::renderChart(exporting::ChartModelOf(outcome), QSize(w, h));
 }
 
 const QImage& picture(int w, int h)
@@ -284,6 +267,9 @@ BENCHMARK(BM_FullPath_Ours)->PICTURES;
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QGuiApplication app(argc, argv); // the chart is drawn with fonts
     if (argc == 3 && std::strcmp(argv[1], "--write-picture") == 0)
         return picture(1023, 369).save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     benchmark::Initialize(&argc, argv);
