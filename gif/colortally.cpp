@@ -91,22 +91,35 @@ namespace {
 
 enum class TallyOutcome { Done, TooManyColours, TooManyForBytes };
 
-// The tally with the entry numbers written as Out; with bytes it gives up as
-// soon as a 257th colour needs a number above 255.
-template <typename Out>
-TallyOutcome tallyInto(TColorTally& tally, const RgbPixels& picture, Out* entryOfPixel) noexcept
-{
-    constexpr int kLargestNumber = sizeof(Out) == 1 ? 255 : TColorTally::kMaxEntries - 1;
-    tally.restart();
-    const std::uint32_t mask = tally.mask();
-    // Screen pictures are long runs of one colour: a run costs one lookup.
+// Where a tally stands: the next pixel in scan order (rows bottom-up, each
+// left to right) and the run of one colour that reaches it.
+struct TallyState {
+    int y = 0, x = 0;
     std::uint32_t runColour = kNoColour;
     std::uint32_t runLength = 0;
     int runEntry = -1;
-    for (int y = picture.height - 1; y >= 0; --y) {
+};
+
+// Tallies from state on, writing entry numbers as Out (indexed top row first).
+// With bytes it stops at the first pixel whose number is above 255, state
+// then standing on it with its run begun, so a tally into wider numbers can
+// go on from there: the picture is read once however many colours it has.
+template <typename Out>
+TallyOutcome tallyFrom(
+    TColorTally& tally, const RgbPixels& picture, Out* entryOfPixel, TallyState& state) noexcept
+{
+    constexpr int kLargestNumber = sizeof(Out) == 1 ? 255 : TColorTally::kMaxEntries - 1;
+    const std::uint32_t mask = tally.mask();
+    // Locals, not state's fields: the byte stores could alias those.
+    // Screen pictures are long runs of one colour: a run costs one lookup.
+    std::uint32_t runColour = state.runColour;
+    std::uint32_t runLength = state.runLength;
+    int runEntry = state.runEntry;
+    int x = state.x;
+    for (int y = state.y; y >= 0; --y, x = 0) {
         const std::uint32_t* row = picture.bits + y * picture.stride;
         Out* entries = entryOfPixel + static_cast<std::ptrdiff_t>(y) * picture.width;
-        for (int x = 0; x < picture.width; ++x) {
+        for (; x < picture.width; ++x) {
             const std::uint32_t colour = row[x] & mask;
             if (colour != runColour) [[unlikely]] {
                 if (runEntry >= 0)
@@ -114,10 +127,12 @@ TallyOutcome tallyInto(TColorTally& tally, const RgbPixels& picture, Out* entryO
                 runEntry = tally.findOrAdd(colour);
                 if (runEntry < 0)
                     return TallyOutcome::TooManyColours;
-                if (runEntry > kLargestNumber)
-                    return TallyOutcome::TooManyForBytes;
                 runColour = colour;
                 runLength = 0;
+                if (runEntry > kLargestNumber) {
+                    state = {y, x, runColour, runLength, runEntry};
+                    return TallyOutcome::TooManyForBytes;
+                }
             }
             ++runLength;
             entries[x] = static_cast<Out>(runEntry);
@@ -140,7 +155,10 @@ std::array<std::uint8_t, TColorTally::kMaxEntries> paletteIndexOfEntries(const T
 
 bool TallyColors(TColorTally& tally, const RgbPixels& picture, std::uint16_t* entryOfPixel) noexcept
 {
-    return tallyInto(tally, picture, entryOfPixel) == TallyOutcome::Done;
+    tally.restart();
+    TallyState state;
+    state.y = picture.height - 1;
+    return tallyFrom(tally, picture, entryOfPixel, state) == TallyOutcome::Done;
 }
 
 void ChoosePopularPalette(TColorTally& tally, std::array<Rgb, 256>& palette) noexcept
@@ -192,29 +210,65 @@ void MapToPalette(const TColorTally& tally, const std::uint16_t* entryOfPixel, T
 void ReducePopular(const RgbPixels& picture, TPaletteImage& out)
 {
     auto tally = std::make_unique<TColorTally>();
-    const std::size_t n = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+    const std::size_t width = static_cast<std::size_t>(picture.width);
+    const std::size_t n = width * static_cast<std::size_t>(picture.height);
     out.width = picture.width;
     out.height = picture.height;
     out.bitsPerPixel = 8;
     out.pixels.resize(n);
     std::array<Rgb, 256> palette;
 
-    // Most pictures have at most 256 colours: their entry numbers fit the
-    // output bytes, which are then renumbered in place.
-    const TallyOutcome first = tallyInto(*tally, picture, out.pixels.data());
-    if (first == TallyOutcome::Done) {
-        ChoosePopularPalette(*tally, palette);
-        const auto indexOfEntry = paletteIndexOfEntries(*tally);
-        for (std::uint8_t& p : out.pixels)
-            p = indexOfEntry[p];
+    // Entry numbers go into the output bytes while they fit (most pictures
+    // have at most 256 colours); from the first pixel numbered above 255 on,
+    // into two-byte numbers that cover only the rows from there up (the rows
+    // above it come first in memory). Those start at the pixel wideFrom.
+    std::unique_ptr<std::uint16_t[]> wide;
+    std::size_t wideSize = 0;
+    std::size_t wideFrom = n; // first wide pixel, in memory order; n: none
+    for (;;) {
+        tally->restart();
+        TallyState state;
+        state.y = picture.height - 1;
+        TallyOutcome outcome = tallyFrom(*tally, picture, out.pixels.data(), state);
+        wideFrom = n;
+        if (outcome == TallyOutcome::TooManyForBytes) {
+            const std::size_t rows = static_cast<std::size_t>(state.y) + 1;
+            if (wideSize < rows * width) {
+                wideSize = rows * width;
+                wide = std::make_unique_for_overwrite<std::uint16_t[]>(wideSize);
+            }
+            wideFrom = static_cast<std::size_t>(state.y) * width + static_cast<std::size_t>(state.x);
+            outcome = tallyFrom(*tally, picture, wide.get(), state);
+        }
+        if (outcome == TallyOutcome::Done)
+            break;
+        tally->narrowMask(); // a 2050th colour: drop a bit and count again
+    }
+    ChoosePopularPalette(*tally, palette);
+
+    const auto indexOfEntry = paletteIndexOfEntries(*tally);
+    // Plain pointers held in locals: a byte store may alias anything, so
+    // members would be reloaded for every pixel.
+    const std::uint8_t* const lookup = indexOfEntry.data();
+    const std::uint16_t* const numbers = wide.get();
+    std::uint8_t* const pixels = out.pixels.data();
+    const auto fromBytes = [lookup, pixels](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            pixels[i] = lookup[pixels[i]];
+    };
+    const auto fromWide = [lookup, numbers, pixels](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            pixels[i] = lookup[numbers[i]];
+    };
+    if (wideFrom == n) {
+        fromBytes(0, n);
     } else {
-        if (first == TallyOutcome::TooManyColours)
-            tally->narrowMask();
-        const auto entryOfPixel = std::make_unique_for_overwrite<std::uint16_t[]>(n);
-        while (!TallyColors(*tally, picture, entryOfPixel.get()))
-            tally->narrowMask();
-        ChoosePopularPalette(*tally, palette);
-        MapToPalette(*tally, entryOfPixel.get(), out);
+        // The row of the first wide pixel is bytes left of it, wide from it on.
+        const std::size_t rowStart = wideFrom - wideFrom % width;
+        fromWide(0, rowStart);
+        fromBytes(rowStart, wideFrom);
+        fromWide(wideFrom, rowStart + width);
+        fromBytes(rowStart + width, n);
     }
     out.palette.assign(palette.begin(), palette.end());
 }

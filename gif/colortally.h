@@ -79,8 +79,10 @@ void MapToPalette(const TColorTally& tally, const std::uint16_t* entryOfPixel, T
 
 /// The whole popularity method: out becomes an 8-bit picture of the same size
 /// with a 256-entry palette. The picture must have width and height >= 1.
-/// Needs no memory a pixel besides out for up to 256 colours, two bytes a
-/// pixel for more. Throws std::bad_alloc when memory runs out.
+/// Reads the picture once (again only after a narrowing). Needs no memory a
+/// pixel besides out for up to 256 colours; for more, two bytes a pixel for
+/// the rows from where the 257th colour is first met up to the top row.
+/// Throws std::bad_alloc when memory runs out.
 void ReducePopular(const RgbPixels& picture, TPaletteImage& out);
 
 } // namespace gif

@@ -58,6 +58,24 @@ Masks masksAfterTally(const QImage& picture)
     return {tally->redMask, tally->greenMask, tally->blueMask};
 }
 
+// A picture whose runs of colour (run pixels each, in tally order: bottom row
+// first, left to right) take colours 0 to 255 in turn, and from run firstNew
+// on every other run one of newColours more. So the 257th colour is first met
+// at pixel firstNew * run of that order.
+QImage scanOrderPicture(int width, int height, int firstNew, int newColours, int run)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int s = 0; s < width * height; ++s) {
+        const int k = s / run;
+        int colour = k % 256;
+        if (k >= firstNew && newColours > 0 && (k - firstNew) % 2 == 0)
+            colour = 256 + (k - firstNew) / 2 % newColours;
+        // Odd multipliers are one-to-one modulo 2^24: every number its own colour.
+        image.setPixel(s % width, height - 1 - s / width, (std::uint32_t(colour) * 2654435761u) & 0xFFFFFFu);
+    }
+    return image;
+}
+
 } // namespace
 
 class TestColorReduction : public QObject {
@@ -72,6 +90,8 @@ private slots:
     void the2050thNarrowsBlue();
     void maskNarrowingOrder();
     void samePixelsSameResult();
+    void oneReadMatchesTallyThenMap_data();
+    void oneReadMatchesTallyThenMap();
 };
 
 void TestColorReduction::oneColour()
@@ -218,6 +238,54 @@ void TestColorReduction::samePixelsSameResult()
     const TPaletteImage pb = ToPaletteImage(b);
     QCOMPARE(pa.palette, pb.palette);
     QCOMPARE(pa.pixels, pb.pixels);
+}
+
+void TestColorReduction::oneReadMatchesTallyThenMap_data()
+{
+    // The reduction switches to two-byte entry numbers at the 257th colour
+    // and goes on from there; the result must be that of a tally into
+    // two-byte numbers from the start, then the palette, then the mapping.
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("firstNew");
+    QTest::addColumn<int>("newColours");
+    QTest::addColumn<int>("run");
+    QTest::newRow("exactly 256 colours") << 40 << 30 << 0 << 0 << 3;
+    QTest::newRow("257th colour starts a row") << 32 << 20 << 256 << 100 << 1;
+    QTest::newRow("257th colour mid-row") << 30 << 20 << 256 << 100 << 1;
+    QTest::newRow("257th colour ends the bottom row") << 257 << 3 << 256 << 50 << 1;
+    QTest::newRow("257th colour is the last pixel") << 32 << 9 << 287 << 1 << 1;
+    QTest::newRow("runs across rows and the switch") << 30 << 90 << 300 << 200 << 7;
+    QTest::newRow("a 2050th colour after the switch") << 100 << 100 << 256 << 3000 << 1;
+    QTest::newRow("one column") << 1 << 900 << 256 << 300 << 2;
+}
+
+void TestColorReduction::oneReadMatchesTallyThenMap()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, firstNew);
+    QFETCH(int, newColours);
+    QFETCH(int, run);
+    const QImage image = scanOrderPicture(width, height, firstNew, newColours, run);
+    const RgbPixels px{
+        reinterpret_cast<const std::uint32_t*>(image.constBits()), width, height, image.bytesPerLine() / 4};
+
+    auto tally = std::make_unique<TColorTally>();
+    std::vector<std::uint16_t> entries(std::size_t(width) * height);
+    while (!TallyColors(*tally, px, entries.data()))
+        tally->narrowMask();
+    std::array<Rgb, 256> palette;
+    ChoosePopularPalette(*tally, palette);
+    TPaletteImage expected;
+    expected.width = width;
+    expected.height = height;
+    MapToPalette(*tally, entries.data(), expected);
+
+    TPaletteImage reduced;
+    ReducePopular(px, reduced);
+    QCOMPARE(reduced.palette, std::vector<Rgb>(palette.begin(), palette.end()));
+    QCOMPARE(reduced.pixels, expected.pixels);
 }
 
 QTEST_GUILESS_MAIN(TestColorReduction)
