@@ -3,8 +3,9 @@
 // Targets (the 1023 x 369 chart of the demo result file): our LZW at least
 // twice giflib's EGifPutLine throughput; the colour reduction under 1.5 ms;
 // the whole path from a 24-bit picture to GIF bytes in memory under 3 ms;
-// memory a small multiple of the picture, with no allocation per pixel. Each of our benchmarks times giflib's equivalent
-// first and reports the throughput ratio as the counter "x_giflib".
+// memory a small multiple of the picture, with no allocation per pixel. Each
+// of our benchmarks times giflib's equivalent first and reports the
+// throughput ratio as the counter "x_giflib".
 //
 //   build/bin/bench_gif                         all benchmarks
 //   build/bin/bench_gif --write-picture F.png   the chart picture, for the
