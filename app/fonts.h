@@ -3,6 +3,8 @@
 // screen resolution.
 
 #include <QFont>
+#include <QString>
+#include <QStringList>
 
 namespace app {
 

@@ -2,7 +2,7 @@
 // system's own GIF writer. OUT is replaced only by a complete file.
 #include "command.h"
 
-#include "qimagebitmap.h"
+#include "gif/qimagebitmap.h"
 
 #include <QImage>
 #include <QImageReader>

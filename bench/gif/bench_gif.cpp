@@ -10,10 +10,10 @@
 //   build/bin/bench_gif                         all benchmarks
 //   build/bin/bench_gif --write-picture F.png   the chart picture, for the
 //                                               process comparison in README
-#include "colortally.h"
-#include "gifimage.h"
-#include "lzw.h"
-#include "qimagebitmap.h"
+#include "gif/colortally.h"
+#include "gif/gifimage.h"
+#include "gif/lzw.h"
+#include "gif/qimagebitmap.h"
 
 #include "chart/chartpainter.h"
 #include "export/chartpicture.h"

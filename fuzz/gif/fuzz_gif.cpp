@@ -14,11 +14,11 @@
 // colours keeps every colour; one of more colours decodes to the indices and
 // palette of its colour reduction, whose palette holds the most frequent
 // colours first. Anything else aborts.
-#include "qimagebitmap.h"
+#include "giflibdecode.h"
+
+#include "gif/qimagebitmap.h"
 
 #include <QImage>
-
-#include <gif_lib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -61,20 +61,6 @@ struct Source {
     }
 };
 
-struct Reader {
-    const QByteArray* bytes;
-    qsizetype at = 0;
-};
-
-int readBytes(GifFileType* gif, GifByteType* buffer, int size)
-{
-    auto* r = static_cast<Reader*>(gif->UserData);
-    const qsizetype n = std::min<qsizetype>(size, r->bytes->size() - r->at);
-    std::memcpy(buffer, r->bytes->constData() + r->at, static_cast<std::size_t>(n));
-    r->at += n;
-    return static_cast<int>(n);
-}
-
 QImage makePicture(const std::uint8_t* data, std::size_t size)
 {
     std::uint8_t head[5] = {};
@@ -109,26 +95,14 @@ struct Decoded {
 
 Decoded decode(const QByteArray& bytes)
 {
-    Reader reader{&bytes};
-    int error = 0;
-    GifFileType* gif = DGifOpen(&reader, readBytes, &error);
-    check(gif != nullptr, "giflib cannot open the stream");
-    check(DGifSlurp(gif) == GIF_OK, "giflib cannot read the stream");
-    check(std::strcmp(DGifGetGifVersion(gif), "GIF87a") == 0, "not GIF87a");
-    check(gif->ImageCount == 1 && gif->ExtensionBlockCount == 0, "not one frame without extensions");
-    const SavedImage& s = gif->SavedImages[0];
-    check(s.ImageDesc.ColorMap == nullptr && !s.ImageDesc.Interlace, "local table or interlace");
-    check(gif->SWidth == s.ImageDesc.Width && gif->SHeight == s.ImageDesc.Height, "screen size");
-    Decoded d;
-    d.width = s.ImageDesc.Width;
-    d.height = s.ImageDesc.Height;
-    for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
-        const GifColorType& c = gif->SColorMap->Colors[i];
-        d.map.push_back(qRgb(c.Red, c.Green, c.Blue));
-    }
-    d.indices.assign(s.RasterBits, s.RasterBits + static_cast<std::size_t>(d.width) * d.height);
-    DGifCloseFile(gif, &error);
-    return d;
+    const DecodedGif gif = decodeWithGiflib(bytes);
+    check(gif.ok, "giflib cannot read the stream");
+    check(gif.version == QLatin1String("GIF87a"), "not GIF87a");
+    check(gif.frames.size() == 1 && gif.extensionBlocks == 0, "not one frame without extensions");
+    const DecodedFrame& f = gif.frames.front();
+    check(f.localMap.empty() && !f.interlaced, "local table or interlace");
+    check(gif.screenWidth == f.width && gif.screenHeight == f.height, "screen size");
+    return {f.width, f.height, gif.globalMap, f.indices};
 }
 
 void checkIndexed(const QImage& image, const Decoded& d)

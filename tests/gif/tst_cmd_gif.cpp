@@ -2,7 +2,7 @@
 #include "clirun.h"
 #include "giflibdecode.h"
 
-#include "qimagebitmap.h"
+#include "gif/qimagebitmap.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The popularity method: which colours become the palette, in which order,
 // where the others go, and how the masks narrow when colours overflow.
-#include "colortally.h"
-#include "qimagebitmap.h"
+#include "gif/colortally.h"
+#include "gif/qimagebitmap.h"
 
 #include <QTest>
 

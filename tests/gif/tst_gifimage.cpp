@@ -3,10 +3,10 @@
 // giflib.
 #include "giflibdecode.h"
 
-#include "colortally.h"
-#include "errors.h"
-#include "gifimage.h"
-#include "qimagebitmap.h"
+#include "gif/colortally.h"
+#include "gif/errors.h"
+#include "gif/gifimage.h"
+#include "gif/qimagebitmap.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -3,10 +3,10 @@
 // decoder written here and with giflib.
 #include "giflibdecode.h"
 
-#include "codedictionary.h"
-#include "codepacker.h"
-#include "lzw.h"
-#include "qimagebitmap.h"
+#include "gif/codedictionary.h"
+#include "gif/codepacker.h"
+#include "gif/lzw.h"
+#include "gif/qimagebitmap.h"
 
 #include <QTest>
 
