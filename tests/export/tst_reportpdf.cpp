@@ -210,7 +210,10 @@ void TestReportPdf::longReportSpansPages()
     lines.removeAt(10);
     QVERIFY2(containsInOrder(all, lines, &missing), qPrintable(missing));
     // The chart takes room on page 1 only; full pages hold the same number of lines.
-    QVERIFY(perPage.size() >= 4);
+    if (perPage.size() < 4) {
+        QFAIL("fewer than four pages");
+        return;
+    }
     QVERIFY(perPage.at(0) < perPage.at(1));
     QCOMPARE(perPage.at(1), perPage.at(2));
     QCOMPARE(std::accumulate(perPage.cbegin(), perPage.cend(), 0), 200);

@@ -310,14 +310,14 @@ void TestSummaryTable::cli()
         return;
     }
     const QChar delimiter = args.contains(";") ? u';' : u',';
-    QString header = QString::fromUtf8(kHeader);
+    QString headerRow = QString::fromUtf8(kHeader);
     if (delimiter == u';')
-        header.replace(u',', u';');
+        headerRow.replace(u',', u';');
     const QString good
         = QStringLiteral("good.cry,Сидоров ZRT,Испытуемый: Сидоров П. П.,Вторая строка заголовка,")
         + kValidNumbers;
     QCOMPARE(r.out,
-        kBom + (header + (delimiter == u';' ? QString(good).replace(u',', u';') : good) + "\r\n").toUtf8());
+        kBom + (headerRow + (delimiter == u';' ? QString(good).replace(u',', u';') : good) + "\r\n").toUtf8());
 }
 
 void TestSummaryTable::cliFileKeepsGoodRows()
