@@ -317,7 +317,8 @@ void TestSummaryTable::cli()
         = QStringLiteral("good.cry,Сидоров ZRT,Испытуемый: Сидоров П. П.,Вторая строка заголовка,")
         + kValidNumbers;
     QCOMPARE(r.out,
-        kBom + (headerRow + (delimiter == u';' ? QString(good).replace(u',', u';') : good) + "\r\n").toUtf8());
+        kBom
+            + (headerRow + (delimiter == u';' ? QString(good).replace(u',', u';') : good) + "\r\n").toUtf8());
 }
 
 void TestSummaryTable::cliFileKeepsGoodRows()
