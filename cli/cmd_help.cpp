@@ -30,7 +30,6 @@ const bool registered = registerCommand({
     .name = kName,
     .summary = "the usage, options and outputs of COMMAND; without one, this list",
     .arguments = {{.name = "[COMMAND]", .help = "the command to describe"}},
-    .options = {},
     .writes = "The help text to standard output.",
     .run = &runHelp,
 });

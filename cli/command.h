@@ -42,11 +42,13 @@ struct Option {
     bool required = false; ///< shown without brackets in the usage line
 };
 
+/// One command, written as designated initialisers; every field may be left
+/// out (the "= {}" keeps GCC from warning about a missing vector).
 struct Command {
     const char* name = "";
     const char* summary = ""; ///< one line for the command list: what it does
-    std::vector<Argument> arguments; ///< in the order they are given
-    std::vector<Option> options; ///< -h/--help is added to every command
+    std::vector<Argument> arguments = {}; ///< in the order they are given
+    std::vector<Option> options = {}; ///< -h/--help is added to every command
     const char* writes = ""; ///< what it writes where, a short paragraph
     CommandFn run = nullptr;
     bool needsGui = false; ///< draws, so needs a QGuiApplication
