@@ -1,4 +1,5 @@
 #include "export/exporterrors.h"
+#include "export/nameclaims.h"
 #include "export/outputnames.h"
 #include "export/reporttext.h"
 #include "export/savedialogstate.h"
@@ -21,6 +22,8 @@ private slots:
     void reportBytes_data();
     void reportBytes();
     void reportNotInCodePage();
+    void foldedNames_data();
+    void foldedNames();
 };
 
 void TestOutputNames::safeFileName_data()
@@ -180,6 +183,32 @@ void TestOutputNames::reportNotInCodePage()
             QStringLiteral("Отчёт содержит символы, которых нет в кодировке Windows-1251 (первый: «ÿ»); "
                            "файл не записан"));
     }
+}
+
+// Names one case-insensitive folder would take for one file.
+void TestOutputNames::foldedNames_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("ASCII") << "ivanov ZRT.txt" << "IVANOV ZRT.TXT" << true;
+    QTest::newRow("Cyrillic") << "Пётр ZRT.txt" << "ПЁТР ZRT.txt" << true;
+    QTest::newRow("full folding: sharp s") << "straße" << "STRASSE" << true;
+    QTest::newRow("full folding: ligature") << "\uFB01le" << "FILE" << true;
+    QTest::newRow("final sigma") << "ΟΔΟΣ" << "οδος" << true;
+    QTest::newRow("composed and decomposed") << "\u00E9" << "e\u0301" << true;
+    QTest::newRow("different letters") << "ivanov" << "ivanova" << false;
+}
+
+void TestOutputNames::foldedNames()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QCOMPARE(FoldedName(a) == FoldedName(b), same);
+    NameClaims claims;
+    QCOMPARE(claims.claim({a}, "first"), QString());
+    QCOMPARE(claims.claim({b}, "second").isEmpty(), !same);
 }
 
 QTEST_GUILESS_MAIN(TestOutputNames)
