@@ -191,13 +191,20 @@ void TestOutputNames::foldedNames_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("same");
-    QTest::newRow("ASCII") << "ivanov ZRT.txt" << "IVANOV ZRT.TXT" << true;
-    QTest::newRow("Cyrillic") << "Пётр ZRT.txt" << "ПЁТР ZRT.txt" << true;
-    QTest::newRow("full folding: sharp s") << "straße" << "STRASSE" << true;
-    QTest::newRow("full folding: ligature") << "\uFB01le" << "FILE" << true;
-    QTest::newRow("final sigma") << "ΟΔΟΣ" << "οδος" << true;
-    QTest::newRow("composed and decomposed") << "\u00E9" << "e\u0301" << true;
-    QTest::newRow("different letters") << "ivanov" << "ivanova" << false;
+    QTest::newRow("ASCII") << "ivanov ZRT.txt"
+                           << "IVANOV ZRT.TXT" << true;
+    QTest::newRow("Cyrillic") << "Пётр ZRT.txt"
+                              << "ПЁТР ZRT.txt" << true;
+    QTest::newRow("full folding: sharp s") << "straße"
+                                           << "STRASSE" << true;
+    QTest::newRow("full folding: ligature") << "\uFB01le"
+                                            << "FILE" << true;
+    QTest::newRow("final sigma") << "ΟΔΟΣ"
+                                 << "οδος" << true;
+    QTest::newRow("composed and decomposed") << "\u00E9"
+                                             << "e\u0301" << true;
+    QTest::newRow("different letters") << "ivanov"
+                                       << "ivanova" << false;
 }
 
 void TestOutputNames::foldedNames()
