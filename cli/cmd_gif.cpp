@@ -2,6 +2,7 @@
 // system's own GIF writer. OUT is replaced only by a complete file.
 #include "command.h"
 
+#include "gif/errors.h"
 #include "gif/qimagebitmap.h"
 
 #include <QImage>
@@ -11,6 +12,14 @@ namespace cli {
 namespace {
 
 constexpr const char* kName = "gif";
+
+// The writer takes sides up to 65535 pixels. Qt's readers refuse pictures of
+// more than 128 MiB decoded unless told otherwise (a 5793 x 5793 one already);
+// allow what the widest pixels Qt decodes into (16 bytes) take at that size.
+constexpr qint64 kMaxSide = 65535;
+constexpr qint64 kWidestPixelBytes = 16;
+constexpr int kAllocationLimitMiB
+    = static_cast<int>(kMaxSide * kMaxSide * kWidestPixelBytes / (1024 * 1024)) + 1;
 
 int runGif(const GlobalOptions&, const QCommandLineParser& parser)
 {
@@ -24,7 +33,13 @@ int runGif(const GlobalOptions&, const QCommandLineParser& parser)
     if (!parser.isSet(output) || parser.value(output).isEmpty())
         return usageError(QStringLiteral("-o OUT.gif is required"), kName);
 
+    QImageReader::setAllocationLimit(kAllocationLimitMiB);
     QImageReader reader(positional.front());
+    // A side the writer cannot store fails as the writer would, before
+    // gigabytes are decoded for nothing.
+    const QSize size = reader.size();
+    if (size.width() > kMaxSide || size.height() > kMaxSide)
+        throw gif::EInvalidGraphicOperation(gif::GifMessage::EncodeFailed);
     const QImage image = reader.read();
     if (image.isNull())
         return fail(QStringLiteral("cannot read %1: %2").arg(positional.front(), reader.errorString()));

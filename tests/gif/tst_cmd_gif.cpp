@@ -2,6 +2,7 @@
 #include "clirun.h"
 #include "giflibdecode.h"
 
+#include "gif/errors.h"
 #include "gif/qimagebitmap.h"
 
 #include <QFile>
@@ -40,6 +41,8 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void failuresLeaveOutUntouched();
+    void largePictures_data();
+    void largePictures();
 };
 
 void TestCmdGif::writesWhatTheWriterMakes_data()
@@ -115,6 +118,55 @@ void TestCmdGif::failuresLeaveOutUntouched()
     // The message as the error box shows it, with its closing full stop.
     QCOMPARE(QString::fromUtf8(r.err), "vesk-zrt-cli: Cannot create file " + unwritable + ".\n");
     QVERIFY(!QFile::exists(unwritable));
+}
+
+void TestCmdGif::largePictures_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("encodes");
+    // 128 MiB decoded is where Qt's readers stop by default.
+    QTest::newRow("regression: 5793 x 5793, just over 128 MiB") << 5793 << 5793 << true;
+    QTest::newRow("65535 x 1, the widest side") << 65535 << 1 << true;
+    QTest::newRow("65536 x 1 refused as the writer refuses it") << 65536 << 1 << false;
+    QTest::newRow("1 x 65536 likewise") << 1 << 65536 << false;
+}
+
+void TestCmdGif::largePictures()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, encodes);
+    QTemporaryDir dir;
+    const QString in = dir.filePath("big.png");
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(qRgb(250, 250, 250));
+        image.setPixel(width - 1, height - 1, qRgb(200, 0, 0)); // the last pixel must arrive too
+        QVERIFY(image.save(in));
+    }
+    const QString out = dir.filePath("big.gif");
+    const fixtures::CliRun r = runCli({"gif", in, "-o", out});
+    if (!encodes) {
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(r.err),
+            "vesk-zrt-cli: " + QString::fromUtf8(gif::MessageText(gif::GifMessage::EncodeFailed)) + ".\n");
+        QVERIFY(!QFile::exists(out));
+        return;
+    }
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QByteArray gifBytes = readFile(out);
+    QVERIFY(gifBytes.startsWith("GIF87a"));
+    const auto side = [&gifBytes](int at) { return quint8(gifBytes[at]) | quint8(gifBytes[at + 1]) << 8; };
+    QCOMPARE(side(6), width);
+    QCOMPARE(side(8), height);
+    const DecodedGif back = decodeWithGiflib(gifBytes);
+    QVERIFY2(back.ok, qPrintable(back.error));
+    QCOMPARE(back.frames.size(), std::size_t(1));
+    const DecodedFrame& frame = back.frames.front();
+    QCOMPARE(QSize(frame.width, frame.height), QSize(width, height));
+    QCOMPARE(back.globalMap[frame.indices.back()], qRgb(200, 0, 0));
+    QCOMPARE(back.globalMap[frame.indices.front()], qRgb(250, 250, 250));
 }
 
 QTEST_GUILESS_MAIN(TestCmdGif)
