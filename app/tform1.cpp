@@ -258,6 +258,13 @@ void TForm1::openChosenFile(const QString& path)
     // this throws (the file, its size or the key), and what it returns says
     // how far the steps below may go.
     const resultfile::OpenOutcome opened = resultfile::OpenResultFile(path, key_);
+    // The memo's share of the time and memory grows with the line count, not
+    // with the bytes: a text of more lines is refused as it stands.
+    if (opened.text.lineCount() > kMaxMemoLines)
+        throw resultfile::CapacityError(QString::fromUtf8(resultfile::msg::kTextTooLarge));
+    // The memo's text is made before anything changes, so that a failed
+    // allocation (reported as "Out of memory") leaves everything as it was.
+    const QString memo = opened.reached == Step::Decoded ? QString() : memoTextOf(opened.report);
     decodeMemo_ = opened.text;
     ChartTime->ClearTaskChart();
     // The names belong to the report: while the old report stays, so do they,
@@ -268,7 +275,7 @@ void TForm1::openChosenFile(const QString& path)
     subjectInfo_ = opened.subjectInfo;
     {
         const UpdateBracket bracket(meAnalysis);
-        fillReport(opened.report);
+        fillReport(memo, opened.report);
         // The points read before a failed field are shown too.
         ChartTime->FillTaskChart(exporting::ChartFillOf(opened));
         if (opened.error)
@@ -280,12 +287,30 @@ void TForm1::openChosenFile(const QString& path)
     paTest->show();
 }
 
-void TForm1::fillReport(const QByteArray& report)
+QString TForm1::memoTextOf(const QByteArray& report)
+{
+    // No report line holds a CR LF, so every one is a line end. One pass in
+    // place: QString::replace moves the rest of the text again and again, and
+    // took seconds on a text of the largest size.
+    QString text = resultfile::fromCp1251(report);
+    QChar* const begin = text.data();
+    const QChar* const end = begin + text.size();
+    QChar* out = begin;
+    for (const QChar* in = begin; in < end; ++in) {
+        if (*in == u'\r' && in + 1 < end && in[1] == u'\n') {
+            *out++ = QChar::ParagraphSeparator;
+            ++in;
+        } else {
+            *out++ = *in;
+        }
+    }
+    text.truncate(out - begin);
+    return text;
+}
+
+void TForm1::fillReport(const QString& text, const QByteArray& report)
 {
     meAnalysis->clear();
-    // No report line holds a CR LF, so every one is a line end.
-    QString text = resultfile::fromCp1251(report);
-    text.replace(QStringLiteral("\r\n"), QString(QChar::ParagraphSeparator));
     QTextCursor(meAnalysis->document()).insertText(text);
     // Filling is no edit: it cannot be undone, and the memo counts as
     // unchanged until the user types.

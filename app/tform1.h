@@ -52,6 +52,12 @@ enum SysCommand : int {
 inline constexpr char16_t kMainCaption[]
     = u"VESK.ZRT - Методика диагностики внимания, скорости восприятия и оперативной памяти";
 
+/// The most lines a decoded result text may have for the window to show it;
+/// Open refuses a text of more with "Text exceeds memo capacity", leaving
+/// everything as it was. At this many lines an Open takes about a second and
+/// some 200 MB here (bench/app); a real result file has a few dozen.
+inline constexpr qsizetype kMaxMemoLines = 200'000;
+
 /// The open dialog's filter, "shown text|patterns".
 inline constexpr char16_t kOpenFilter[] = u"Data files (*.txt;*.cry)|*.TXT;*CRY";
 
@@ -151,7 +157,10 @@ private:
     /// Sets every command's state: Save from whether an Open has succeeded,
     /// the window commands from the window's state.
     void updateCommands();
-    void fillReport(const QByteArray& report);
+    /// The report as the memo takes it: one paragraph per report line.
+    static QString memoTextOf(const QByteArray& report);
+    /// Puts `text` (memoTextOf(report)) into the memo and keeps `report`.
+    void fillReport(const QString& text, const QByteArray& report);
     /// Shows the save dialog until the user picks a name that may be
     /// written, and returns the path to write: finalName of the choice.
     /// beforeQuestion runs on each choice before the replace question (it may

@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <new>
 #include <optional>
 
 using namespace app;
@@ -34,9 +35,12 @@ class FakeChooser : public FileChooser {
 public:
     std::optional<QString> answer; // nullopt: the user cancels
     QList<FileDialogState> shown;
+    bool outOfMemory = false; // the dialog's allocation fails
 
     bool chooseOpen(QWidget*, FileDialogState& dialog) override
     {
+        if (outOfMemory)
+            throw std::bad_alloc();
         shown << dialog;
         if (!answer)
             return false;
@@ -90,6 +94,17 @@ QByteArray withLine(QList<QByteArray> lines, int i, const QByteArray& line)
     return fixtures::joinLines(lines);
 }
 
+// The valid text grown with short lines to `count` lines in all.
+QByteArray linesInAll(qsizetype count)
+{
+    QByteArray text = fixtures::joinLines(fixtures::validLines());
+    const qsizetype more = count - fixtures::validLines().size();
+    text.reserve(text.size() + 4 * more);
+    for (qsizetype i = 0; i < more; ++i)
+        text += "ab\r\n";
+    return text;
+}
+
 QByteArray firstLines(int count)
 {
     return fixtures::joinLines(fixtures::validLines().mid(0, count));
@@ -127,6 +142,8 @@ private slots:
     void failureTable_data();
     void failureTable();
     void reopeningDiscardsEditsAndDoesNotDoublePoints();
+    void openAtTheLineLimit();
+    void outOfMemoryReachesTheErrorBox();
     void namesStayWithTheirReport_data();
     void namesStayWithTheirReport();
     void openResetsTheHoverLabel();
@@ -444,6 +461,9 @@ void TestForm1::failureTable_data()
 
         row("file missing") << QByteArray() << false << "Cannot open file %1." << int(Reached::Nothing)
                             << QList<int>{};
+        row("more lines than the memo takes")
+            << linesInAll(kMaxMemoLines + 1) << false << "Text exceeds memo capacity."
+            << int(Reached::Nothing) << QList<int>{};
         // The key is the form's for the whole run: there is no earlier success.
         if (!afterSuccess)
             row("key invalid") << fixtures::joinLines(good) << true << "bad key." << int(Reached::Nothing)
@@ -557,6 +577,31 @@ void TestForm1::openResetsTheHoverLabel()
         // The saved picture is drawn from this title: no numbers of the previous file.
         QCOMPARE(form_->ChartTime->bottomAxisTitle(), QStringLiteral("Номер задания"));
     }
+}
+
+void TestForm1::openAtTheLineLimit()
+{
+    open(write(QStringLiteral("limit.cry"), linesInAll(kMaxMemoLines)));
+    QVERIFY(errors_.isEmpty());
+    QCOMPARE(form_->reportBytes().count("\r\n"), kMaxMemoLines);
+    QCOMPARE(form_->meAnalysis->document()->blockCount(), kMaxMemoLines + 1); // and the empty last one
+}
+
+// A failed allocation is reported like any failure, and the command changes nothing.
+void TestForm1::outOfMemoryReachesTheErrorBox()
+{
+    open(write(QStringLiteral("a.cry"), otherFile()));
+    const Snapshot before = Snapshot::of(*form_);
+    chooser_->outOfMemory = true;
+    form_->mmOpen->trigger();
+    QCOMPARE(errors_, QStringList{QStringLiteral("Out of memory.")});
+    const Snapshot after = Snapshot::of(*form_);
+    QCOMPARE(after.decoded, before.decoded);
+    QCOMPARE(after.resultName, before.resultName);
+    QCOMPARE(after.memo, before.memo);
+    QCOMPARE(after.seriesCounts, before.seriesCounts);
+    QVERIFY(after.saveEnabled && after.panelShown);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 void TestForm1::reopeningDiscardsEditsAndDoesNotDoublePoints()
