@@ -119,8 +119,8 @@ public:
     /// Whether the user has changed the memo since the report was put in.
     bool reportEdited() const;
     /// The memo's text as it stands, every line break as CR LF (exact: no
-    /// character is replaced on the way, the no-break space included); what
-    /// exporting::ReportFileBytes takes.
+    /// character is replaced on the way, the no-break space included): the
+    /// report file's text before exporting::ReportFileBytes codes it.
     QString memoText() const;
 
     // The components, under their design names. The window owns them.

@@ -6,10 +6,12 @@
 
 namespace exporting {
 
-/// The memo's raw text (QTextDocument::toRawText: paragraph and line
-/// separators between lines) as the report file holds it: each line break
-/// CR LF, nothing added, Windows-1251. Throws files::WriteError when a character has
-/// no Windows-1251 code, naming the first such character.
+/// The report file's bytes for the memo's text, in Windows-1251: a paragraph
+/// or line separator (as QTextDocument::toRawText leaves them) becomes CR LF;
+/// every other character, CR and LF included, stays as it is, and nothing is
+/// added. TForm1::memoText() has turned the separators into CR LF already,
+/// which passes unchanged. Throws files::WriteError when a character has no
+/// Windows-1251 code, naming the first such character.
 QByteArray ReportFileBytes(const QString& rawText);
 
 } // namespace exporting

@@ -9,6 +9,7 @@ namespace exporting {
 /// the rest stays for the next command.
 struct SaveDialogState {
     /// Shown text, then the patterns that ignore case; "*GIF" has no dot.
+    /// "Reults" is the dialog's own spelling, kept on purpose: do not correct it.
     static constexpr char kFilter[] = "Reults files (*.txt;*gif)";
     static constexpr char kPatterns[] = "*.TXT;*GIF";
     static constexpr char kAnalysisTitle[] = "Запись результатов анализа в txt.файл";
