@@ -9,7 +9,7 @@ namespace gif {
 
 /// Working table of the LZW encoder. The index slot of a string comes from a
 /// running hash of the string's pixels (startHash for its first pixel,
-/// nextHash for each further one, slot to place it), probed upward with
+/// nextHash for each further one, firstSlot to place it), probed upward with
 /// wrap-around. Which slot a string lands in decides only the speed, never
 /// the codes. The hash is one multiply per pixel and does not depend on what
 /// the lookups find, so the processor can run ahead along the pixels; a
@@ -34,7 +34,7 @@ public:
         return (hash ^ pixel) * kMix;
     }
     /// The first slot to probe for a string of that hash, below kSlots.
-    static std::uint32_t slot(std::uint32_t hash) noexcept
+    static std::uint32_t firstSlot(std::uint32_t hash) noexcept
     {
         // hash / 2^32 scaled to the slots: one multiply instead of a division.
         const std::uint64_t scaled = std::uint64_t{hash} * kSlots;

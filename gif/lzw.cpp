@@ -92,7 +92,7 @@ void walk(
     while (pixel != end) {
         const std::uint32_t c = *pixel++ & mask;
         const std::uint32_t nextHash = TCodeDictionary::nextHash(hash, c);
-        const std::uint32_t slot = dictionary.probe(TCodeDictionary::slot(nextHash), prefix, c);
+        const std::uint32_t slot = dictionary.probe(TCodeDictionary::firstSlot(nextHash), prefix, c);
         const std::uint16_t found = dictionary.codeAt(slot);
         if (found != TCodeDictionary::kEmpty) [[likely]] {
             prefix = found;
