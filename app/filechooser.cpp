@@ -37,10 +37,7 @@ QString FileFilter::qtNameFilter() const
 
 FileFilter SaveFilter(const exporting::SaveDialogState& dialog)
 {
-    using State = exporting::SaveDialogState;
-    return {QString::fromUtf8(dialog.pdfFilter ? State::kPdfFilter : State::kFilter),
-        QString::fromUtf8(dialog.pdfFilter ? State::kPdfPatterns : State::kPatterns)
-            .split(QLatin1Char(';'), Qt::SkipEmptyParts)};
+    return {dialog.filter, dialog.filterPatterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)};
 }
 
 namespace {

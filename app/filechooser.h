@@ -43,8 +43,8 @@ struct FileDialogState {
     FileFilter filter;
 };
 
-/// The save dialog's one filter entry: the shared one (SaveDialogState::kFilter,
-/// kPatterns), or Save > PDF's own (kPdfFilter, kPdfPatterns) when the state asks for it.
+/// The filter entry the save dialog's state carries (the shared one unless a
+/// command set its own).
 FileFilter SaveFilter(const exporting::SaveDialogState& dialog = {});
 
 /// Shows file dialogs. Both functions are modal; they return false when the

@@ -136,9 +136,8 @@ public:
     QToolButton* windowMenuButton = nullptr;
     QMenu* windowMenu = nullptr;
     FileDialogState OpenDialog1;
-    /// Shared by the Save commands; what one sets stays for the others. Its
-    /// filter is fixed (SaveDialogState::kFilter, kPatterns), except for
-    /// Save > PDF's own use.
+    /// Shared by the Save commands; what one sets stays for the others. Each
+    /// command sets the filter it shows.
     exporting::SaveDialogState SaveDialog;
 
 protected:

@@ -4,9 +4,19 @@
 
 namespace exporting {
 
+namespace {
+
+void setFilter(SaveDialogState& state, const char* text, const char* patterns)
+{
+    state.filter = QString::fromUtf8(text);
+    state.filterPatterns = QString::fromUtf8(patterns);
+}
+
+} // namespace
+
 void PrepareForAnalysis(SaveDialogState& state, const QString& folder, const QString& resultName)
 {
-    state.pdfFilter = false;
+    setFilter(state, SaveDialogState::kFilter, SaveDialogState::kPatterns);
     state.title = QString::fromUtf8(SaveDialogState::kAnalysisTitle);
     state.fileName = AnalysisDefaultName(folder, resultName);
 }
@@ -15,14 +25,14 @@ void PrepareForChart(SaveDialogState& state, const QString& folder, const QStrin
 {
     state.overwritePrompt = true;
     state.initialDir = ResultsDir(folder);
-    state.pdfFilter = false;
+    setFilter(state, SaveDialogState::kFilter, SaveDialogState::kPatterns);
     state.title = QString::fromUtf8(SaveDialogState::kChartTitle);
     state.fileName = ChartDefaultName(folder, resultName);
 }
 
 void PrepareForPdf(SaveDialogState& state, const QString& folder, const QString& resultName)
 {
-    state.pdfFilter = true;
+    setFilter(state, SaveDialogState::kPdfFilter, SaveDialogState::kPdfPatterns);
     state.title = QString::fromUtf8(SaveDialogState::kPdfTitle);
     state.fileName = PdfDefaultName(folder, resultName);
 }

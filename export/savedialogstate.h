@@ -26,9 +26,11 @@ struct SaveDialogState {
     /// replacing a file whatever this says; it is kept because the dialog
     /// shows it.
     bool overwritePrompt = false;
-    /// Whether the dialog offers PDF files (Save > PDF) rather than the
-    /// shared filter; each command sets it.
-    bool pdfFilter = false;
+    /// The dialog's one filter entry: the shown text and its patterns
+    /// (";"-separated, letter case ignored). Each command sets its own; the
+    /// shared one (kFilter, kPatterns) is in force from the start.
+    QString filter = QString::fromUtf8(kFilter);
+    QString filterPatterns = QString::fromUtf8(kPatterns);
 
     bool operator==(const SaveDialogState&) const = default;
 };

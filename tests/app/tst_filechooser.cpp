@@ -53,7 +53,7 @@ void TestFileChooser::parseSplitsTextAndPatterns()
     QCOMPARE(SaveFilter().text, QStringLiteral("Reults files (*.txt;*gif)"));
     QCOMPARE(SaveFilter().patterns, (QStringList{"*.TXT", "*GIF"}));
     exporting::SaveDialogState pdf;
-    pdf.pdfFilter = true;
+    exporting::PrepareForPdf(pdf, QString(), QString());
     QCOMPARE(SaveFilter(pdf).text, QStringLiteral("PDF files (*.pdf)"));
     QCOMPARE(SaveFilter(pdf).patterns, QStringList{"*.pdf"});
 }
@@ -91,7 +91,7 @@ void TestFileChooser::matching()
     QCOMPARE(kOpen.matches(name), open);
     QCOMPARE(SaveFilter().matches(name), save);
     exporting::SaveDialogState pdfDialog;
-    pdfDialog.pdfFilter = true;
+    exporting::PrepareForPdf(pdfDialog, QString(), QString());
     QCOMPARE(SaveFilter(pdfDialog).matches(name), pdf);
 }
 

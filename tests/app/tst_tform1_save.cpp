@@ -434,10 +434,10 @@ void TestForm1Save::pdfItemAndItsDialog()
     const exporting::SaveDialogState& pdf = chooser_->saveShown[1];
     QCOMPARE(pdf.title, QStringLiteral("Запись отчёта и графика в pdf-файл"));
     QCOMPARE(pdf.fileName, form_->ExeDir() + QStringLiteral("Results/Сидоров ZRT ZRT.pdf"));
-    QVERIFY(pdf.pdfFilter);
+    QCOMPARE(pdf.filter, QString::fromUtf8(exporting::SaveDialogState::kPdfFilter));
     QCOMPARE(SaveFilter(pdf).qtNameFilter(), QStringLiteral("PDF files (*.pdf) (*.pdf)"));
     // Its filter is for its own use: the next command shows the shared one again.
-    QVERIFY(!chooser_->saveShown[2].pdfFilter);
+    QCOMPARE(chooser_->saveShown[2].filter, QString::fromUtf8(exporting::SaveDialogState::kFilter));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("in.cry")});
     QVERIFY(errors_.isEmpty());
 }

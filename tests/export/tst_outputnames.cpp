@@ -151,7 +151,7 @@ void TestOutputNames::dialogState()
     QTEST(state.fileName, "fileName");
     QTEST(state.initialDir, "initialDir");
     QTEST(state.overwritePrompt, "prompt");
-    QTEST(state.pdfFilter, "pdfFilter");
+    QTEST(state.filter == QString::fromUtf8(SaveDialogState::kPdfFilter), "pdfFilter");
 }
 
 void TestOutputNames::reportBytes_data()
