@@ -47,7 +47,11 @@ std::unique_ptr<QFileDialog> makeDialog(QWidget* parent, const QString& title, c
 {
     auto d = std::make_unique<QFileDialog>(parent, title, initialDir);
     d->setWindowFlags(kDialogFlags);
+#if !defined(_WIN32)
+    // GTK's dialog matches the patterns case-sensitively; Windows' own
+    // ignores case as ours does, and "*CRY" is a suffix there too.
     d->setOption(QFileDialog::DontUseNativeDialog);
+#endif
     d->setOption(QFileDialog::HideNameFilterDetails);
     d->setNameFilter(filter.qtNameFilter());
     // Any name may be typed: the command says what is wrong with it.

@@ -59,8 +59,8 @@ public:
     virtual bool confirmReplace(QWidget* parent, const QString& path) = 0;
 };
 
-/// The real dialogs: Qt's own, never the desktop's native one (GTK's matches
-/// the patterns case-sensitively). The open dialog takes a name that does not
+/// The real dialogs: the system's own on Windows; elsewhere Qt's, never the
+/// desktop's (GTK's matches the patterns case-sensitively). The open dialog takes a name that does not
 /// exist, so that the Open command reports it.
 class QtFileChooser : public FileChooser {
 public:

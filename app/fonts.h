@@ -8,12 +8,16 @@
 
 namespace app {
 
-/// The windows' font, standing in for "MS Sans Serif" 11 px, which Linux does
-/// not have: Liberation Sans (Arial's metrics), 11 px.
+/// The windows' font, "MS Sans Serif" 11 px where the system has it
+/// (Windows); elsewhere Liberation Sans (Arial's metrics), 11 px.
 inline QFont FormFont(bool bold = false)
 {
     QFont font;
+#if defined(_WIN32)
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial")});
+#else
     font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+#endif
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     font.setBold(bold);

@@ -3,6 +3,7 @@
 #include "busycursor.h"
 #include "errorbox.h"
 #include "fonts.h"
+#include "systemmenu.h"
 #include "taboutbox.h"
 #include "updatebracket.h"
 
@@ -126,6 +127,9 @@ void TForm1::buildCommands()
     mmChart->setObjectName(QStringLiteral("mmChart"));
     mmPdf = addCommand(mmSave, QStringLiteral("PDF"), [this] { mmPdfClick(); });
     mmPdf->setObjectName(QStringLiteral("mmPdf"));
+    // Windows lets us change the window's real system menu (FormCreate).
+    if (HasNativeSystemMenu())
+        return;
 
     // Linux desktops give a program no access to its window's system menu, so
     // the window carries its own in that place, with the same commands.
@@ -154,6 +158,8 @@ void TForm1::buildCommands()
 void TForm1::updateCommands()
 {
     mmSave->menuAction()->setEnabled(opened_);
+    if (!windowMenu)
+        return;
 
     const bool maximised = isMaximized();
     const bool minimised = isMinimized();
@@ -176,14 +182,19 @@ void TForm1::updateCommands()
 
 void TForm1::FormCreate()
 {
-    exeDir_ = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    // With the system's separator at the end: a backslash on Windows.
+    exeDir_ = QDir::toNativeSeparators(QDir(QCoreApplication::applicationDirPath()).absolutePath() + u'/');
     workFolder_ = resultfile::WorkFolder(exeDir_);
 
-    windowMenu->addSeparator();
-    QAction* about
-        = addCommand(windowMenu, QStringLiteral("О программе"), [this] { WMSysCommand(IDM_ABOUT); });
-    about->setObjectName(QStringLiteral("aboutItem"));
-    about->setData(IDM_ABOUT);
+    if (HasNativeSystemMenu()) {
+        AppendToSystemMenu(*this, IDM_ABOUT, QStringLiteral("О программе"));
+    } else {
+        windowMenu->addSeparator();
+        QAction* about
+            = addCommand(windowMenu, QStringLiteral("О программе"), [this] { WMSysCommand(IDM_ABOUT); });
+        about->setObjectName(QStringLiteral("aboutItem"));
+        about->setData(IDM_ABOUT);
+    }
 
     decodeMemo_ = {};
     meAnalysis->clear();
@@ -204,6 +215,15 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     RunHandler([this] { FormClose(); });
     QMainWindow::closeEvent(event);
+}
+
+bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    // Only our item is ours; every command, ours included, then goes on to
+    // the system's default handling, which carries out its own.
+    if (SystemCommandOf(eventType, message) == IDM_ABOUT)
+        RunHandler([this] { WMSysCommand(IDM_ABOUT); });
+    return QMainWindow::nativeEvent(eventType, message, result);
 }
 
 void TForm1::WMSysCommand(int command)

@@ -133,6 +133,7 @@ public:
     QAction* mmChart = nullptr;
     QAction* mmPdf = nullptr;
     /// The window menu: the system menu's place, at the menu bar's right end.
+    /// Both null where the window's real system menu is used (Windows).
     QToolButton* windowMenuButton = nullptr;
     QMenu* windowMenu = nullptr;
     FileDialogState OpenDialog1;
@@ -142,6 +143,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// On Windows, the system menu's commands arrive here as WM_SYSCOMMAND.
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void FormCreate();

@@ -23,7 +23,9 @@ constexpr std::size_t kMaxLabels = 10000;
 
 QFont pixelFont(int pixels)
 {
-    QFont font(QStringLiteral("Liberation Sans"));
+    // Arial where Liberation Sans (its metrics) is missing: a Windows window.
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixels);
     // Grey antialiasing only: sub-pixel colours would differ between screens.

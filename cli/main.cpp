@@ -6,43 +6,20 @@
 #include "files/atomicwriter.h"
 #include "files/fileerrors.h"
 #include "files/platformfs.h"
+#include "platform/console.h"
 #include "resultfile/errors.h"
 #include "resultfile/numbers.h"
 #include "version/version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QTextStream>
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace cli {
-namespace {
-
-// Qt warns on every start without XDG_RUNTIME_DIR (a cron job, a container)
-// and then uses a private folder in /tmp; make that folder ourselves, quietly.
-void ensureRuntimeDir()
-{
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        return;
-    const QByteArray dir
-        = QDir::tempPath().toLocal8Bit() + "/runtime-vesk-zrt-" + QByteArray::number(getuid());
-    if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST)
-        return;
-    struct stat st { };
-    if (::lstat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid()
-        && (st.st_mode & 077) == 0)
-        qputenv("XDG_RUNTIME_DIR", dir);
-}
-
-} // namespace
 
 QString Printable(const QString& text)
 {
@@ -118,9 +95,8 @@ namespace {
 // left for the command's own parser.
 int run(int argc, char** argv)
 {
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    platform::useBinaryStandardStreams();
+    const QStringList args = platform::commandLineArguments(argc, argv);
 
     GlobalOptions globals;
     int i = 1;
@@ -167,9 +143,7 @@ int run(int argc, char** argv)
     // gives both without a display unless the user asked for another one.
     std::unique_ptr<QCoreApplication> app;
     if (command->needsGui) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        ensureRuntimeDir();
+        platform::prepareOffscreenDrawing();
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);

@@ -1,5 +1,7 @@
 #include "outputnames.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 namespace exporting {
@@ -22,12 +24,14 @@ QString ResultsDir(const QString& folder)
 
 QString AnalysisDefaultName(const QString& folder, const QString& resultName)
 {
-    return ResultsDir(folder) + u'/' + SafeFileName(resultName) + QStringLiteral(" ZRT.txt");
+    return QDir::toNativeSeparators(
+        ResultsDir(folder) + u'/' + SafeFileName(resultName) + QStringLiteral(" ZRT.txt"));
 }
 
 QString ChartDefaultName(const QString& folder, const QString& resultName)
 {
-    return ResultsDir(folder) + u'/' + SafeFileName(resultName) + QStringLiteral(" ZRT.gif");
+    return QDir::toNativeSeparators(
+        ResultsDir(folder) + u'/' + SafeFileName(resultName) + QStringLiteral(" ZRT.gif"));
 }
 
 QString PdfDefaultName(const QString& folder, const QString& resultName)

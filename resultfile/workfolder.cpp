@@ -9,7 +9,8 @@ namespace resultfile {
 namespace {
 QString withSlash(const QString& dir)
 {
-    return dir.endsWith(u'/') ? dir : dir + u'/';
+    // ExeDir ends in the system's separator (a backslash on Windows).
+    return dir.endsWith(u'/') || dir.endsWith(QDir::separator()) ? dir : dir + QDir::separator();
 }
 } // namespace
 

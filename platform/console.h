@@ -1,0 +1,28 @@
+#pragma once
+// A command-line program's start on each system: its arguments, its standard
+// streams, and what drawing without a display needs.
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+/// The program's arguments as Unicode. On Windows they are read from the
+/// wide command line (argv holds them in the ANSI code page, where any name
+/// outside it is lost); elsewhere argv is decoded from the locale.
+QStringList commandLineArguments(int argc, char** argv);
+
+/// Makes standard input, output and error byte streams. On Windows the C
+/// library would otherwise turn each LF into CR LF (and CR LF into CR CR LF);
+/// elsewhere they already are.
+void useBinaryStandardStreams();
+
+/// Before a QGuiApplication that only draws into images: the offscreen
+/// platform unless the user chose one (QT_QPA_PLATFORM), and what it needs.
+/// On Windows that is fonts: it finds none of the system's, so it is given
+/// the folder `fonts` beside the program (QT_QPA_FONTDIR, unless set). On
+/// Linux, a private runtime folder when XDG_RUNTIME_DIR is unset, which Qt
+/// would otherwise warn about on every start.
+void prepareOffscreenDrawing();
+
+} // namespace platform
