@@ -24,7 +24,9 @@
 #include <deque>
 #include <optional>
 
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 using namespace app;
 
@@ -300,6 +302,7 @@ void TestForm1Save::replacingAsksOnceAboutTheRealName()
     chooser_->saveAnswers = {path(QStringLiteral("new.gif"))};
     form_->mmChart->trigger();
     QCOMPARE(chooser_->replaceAsked.size(), 3);
+#if !defined(_WIN32) // symbolic links need a privilege there
     // regression: a dangling link is an existing name; declined, nothing is
     // created where it points.
     const QString link = path(QStringLiteral("link.txt"));
@@ -310,6 +313,7 @@ void TestForm1Save::replacingAsksOnceAboutTheRealName()
     form_->mmAnalysis->trigger();
     QCOMPARE(chooser_->replaceAsked.size(), 4);
     QVERIFY(!QFileInfo::exists(target));
+#endif
     QVERIFY(errors_.isEmpty());
 }
 

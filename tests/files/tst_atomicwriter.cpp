@@ -10,10 +10,13 @@
 
 #include <csignal>
 #include <memory>
+#include <thread>
+
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 using files::WriteError;
 using files::WriteFileAtomically;
@@ -31,6 +34,7 @@ QString messageOf(const QString& path, const QByteArray& bytes)
     return QString();
 }
 
+#if !defined(_WIN32)
 // Lowers the file size limit for the current process, as a full disk would.
 class FileSizeLimit {
 public:
@@ -47,6 +51,7 @@ public:
 private:
     rlimit saved_{};
 };
+#endif
 
 } // namespace
 
@@ -95,11 +100,13 @@ void TestAtomicWriter::cannotCreate_data()
     QTest::addColumn<QString>("where");
     QTest::newRow("missing folder") << "missing/out.txt";
     QTest::newRow("folder of that name") << "folder";
-    QTest::newRow("not writable even as root") << "/proc/vesk-zrt-out.txt";
     // No write bit for its owner: never replaced, not even by root.
     QTest::newRow("read-only file") << "rofile.txt";
+#if !defined(_WIN32) // /proc and folder permission bits are POSIX's
+    QTest::newRow("not writable even as root") << "/proc/vesk-zrt-out.txt";
     if (geteuid() != 0)
         QTest::newRow("read-only folder") << "ro/out.txt";
+#endif
 }
 
 void TestAtomicWriter::cannotCreate()
@@ -124,6 +131,9 @@ void TestAtomicWriter::cannotCreate()
 
 void TestAtomicWriter::diskFullKeepsOldFile()
 {
+#if defined(_WIN32)
+    QSKIP("a full disk is played by a POSIX file size limit (RLIMIT_FSIZE)");
+#else
     const QString path = dir->filePath("report.txt");
     WriteFileAtomically(path, "old report");
     QString message;
@@ -134,6 +144,7 @@ void TestAtomicWriter::diskFullKeepsOldFile()
     QCOMPARE(message, QStringLiteral("Stream write error"));
     QCOMPARE(fixtures::readFile(path), QByteArray("old report"));
     QCOMPARE(entries(), QStringList{"report.txt"});
+#endif
 }
 
 // What is already at the output name decides what is written where; nothing
@@ -161,6 +172,9 @@ void TestAtomicWriter::whatIsAtTheName_data()
 
 void TestAtomicWriter::whatIsAtTheName()
 {
+#if defined(_WIN32)
+    QSKIP("symbolic links need a privilege on Windows");
+#else
     QFETCH(QString, link);
     QFETCH(QString, message);
     QFETCH(QString, outsideAfter);
@@ -187,6 +201,7 @@ void TestAtomicWriter::whatIsAtTheName()
     QCOMPARE(QDir(dir->filePath("folder"))
                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
         message.isEmpty() || linkStays ? QStringList{"out.txt"} : QStringList{});
+#endif
 }
 
 // A device or FIFO at the name is written into, never replaced by a file.
@@ -206,6 +221,9 @@ void TestAtomicWriter::streamsIntoDevices_data()
 
 void TestAtomicWriter::streamsIntoDevices()
 {
+#if defined(_WIN32)
+    QSKIP("devices and FIFOs in the file system are POSIX's");
+#else
     QFETCH(QString, device);
     QFETCH(QString, message);
     QString path = device;
@@ -228,10 +246,14 @@ void TestAtomicWriter::streamsIntoDevices()
     QCOMPARE(int(after.kind), int(platform::Kind::Special));
     if (device == "fifo")
         QCOMPARE(readBack, bytes);
+#endif
 }
 
 void TestAtomicWriter::keepsPermissionBits()
 {
+#if defined(_WIN32)
+    QSKIP("permission bits and the umask are POSIX's");
+#else
     const QString path = dir->filePath("kept.txt");
     WriteFileAtomically(path, "old");
     QCOMPARE(::chmod(path.toLocal8Bit().constData(), 0640), 0);
@@ -244,12 +266,16 @@ void TestAtomicWriter::keepsPermissionBits()
     WriteFileAtomically(dir->filePath("fresh.txt"), "x");
     ::umask(mask);
     QCOMPARE(platform::lookUp(dir->filePath("fresh.txt")).mode, 0640U);
+#endif
 }
 
 // Temporary names do not grow with the target's: a name the file system just
 // takes is written and replaced again; one it does not take fails clearly.
 void TestAtomicWriter::longNames()
 {
+#if defined(_WIN32)
+    QSKIP("name limits counted in bytes are POSIX file systems'; Windows counts UTF-16 units");
+#else
     const QString longest = dir->filePath(QString(255 - 4, u'n') + ".txt");
     WriteFileAtomically(longest, "first");
     WriteFileAtomically(longest, "second");
@@ -260,6 +286,7 @@ void TestAtomicWriter::longNames()
     const QString cyrillic = dir->filePath(QString(128, u'ж') + ".txt");
     QCOMPARE(messageOf(cyrillic, "x"), QStringLiteral("File name too long: ") + cyrillic);
     QCOMPARE(entries().size(), 1);
+#endif
 }
 
 void TestAtomicWriter::publishTogetherIsAllOrNothing()

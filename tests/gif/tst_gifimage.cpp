@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <functional>
@@ -578,6 +580,9 @@ void TestGifImage::shortWriteIsReported()
     device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     QCOMPARE(errorOf([&] { WriteAll(device, image.saveToBytes()); }), QStringLiteral("Stream write error"));
 
+#if defined(_WIN32)
+    QSKIP("a full disk is played by a POSIX file size limit (RLIMIT_FSIZE)");
+#else
     // A full disk, played by a file size limit below the stream's size.
     QTemporaryDir dir;
     const QString existing = dir.filePath("old.gif");
@@ -604,6 +609,7 @@ void TestGifImage::shortWriteIsReported()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("previous content"));
     QCOMPARE(countFiles(dir.path()), 1);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestGifImage)

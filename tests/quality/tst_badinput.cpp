@@ -26,7 +26,9 @@
 
 #include <memory>
 
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -321,6 +323,9 @@ void TestBadInput::badInput()
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     p.setProcessEnvironment(env);
     if (bad.input == Input::Unreadable) {
+#if defined(_WIN32)
+        QSKIP("a file its owner cannot read needs POSIX permission bits");
+#else
         QVERIFY(QFile::setPermissions(in, QFileDevice::WriteOwner));
         if (geteuid() == 0) {
             // Root reads everything: the program runs as nobody, who can
@@ -334,6 +339,7 @@ void TestBadInput::badInput()
                     _exit(125);
             });
         }
+#endif
     }
 
     const QMap<QString, QByteArray> before = snapshot(dir.path());

@@ -9,8 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace resultfile;
 using Step = OpenOutcome::Step;
@@ -142,6 +144,7 @@ void TestResultFile::loadFailures()
     }
     QVERIFY_THROWS_EXCEPTION(FileOpenError, LoadResultText(dir.path()));
 
+#if !defined(_WIN32) // FIFOs, /dev and permission bits are POSIX's
     // Not a regular file: refused at once, never waited on (a FIFO without a
     // writer would block an ordinary open for ever).
     const QString fifo = path(QStringLiteral("fifo.cry"));
@@ -161,6 +164,7 @@ void TestResultFile::loadFailures()
         QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
         QVERIFY_THROWS_EXCEPTION(FileOpenError, LoadResultText(locked));
     }
+#endif
 }
 
 void TestResultFile::loadTooLarge()

@@ -1,0 +1,86 @@
+// The command line's arguments and standard streams, end to end through the
+// real executable: names outside ASCII (and outside the ANSI code page) reach
+// the commands intact, and what goes to standard output is the bytes alone.
+#include "clirun.h"
+#include "fixtures.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestConsole : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void namesReachTheCommand_data();
+    void namesReachTheCommand();
+    void standardOutputIsBinary();
+
+private:
+    QTemporaryDir dir;
+    QString ini, good;
+};
+
+void TestConsole::init()
+{
+    QVERIFY(dir.isValid());
+    ini = dir.filePath(QStringLiteral("test.ini"));
+    good = dir.filePath(QStringLiteral("good.cry"));
+    QVERIFY(fixtures::writeIni(ini));
+    QVERIFY(fixtures::writeResultFile(good, fixtures::joinLines(fixtures::validLines())));
+}
+
+void TestConsole::namesReachTheCommand_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Cyrillic") << QStringLiteral("Результаты") << QStringLiteral("Иванов И. И.cry");
+    QTest::newRow("outside Windows-1251") << QStringLiteral("Ergebnisse Ü") << QStringLiteral("Ωmega ü.cry");
+    QTest::newRow("blanks and quotes") << QStringLiteral("a \"b\" c") << QStringLiteral("x y.cry");
+}
+
+void TestConsole::namesReachTheCommand()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, file);
+#if defined(_WIN32)
+    if (folder.contains(u'"'))
+        QSKIP("Windows forbids quotes in file names");
+#endif
+    const QString sub = dir.filePath(folder);
+    QVERIFY(QDir().mkpath(sub));
+    const QString input = QDir(sub).filePath(file);
+    QVERIFY(QFile::copy(good, input));
+    const QString out = QDir(sub).filePath(QStringLiteral("отчёт.txt"));
+
+    const fixtures::CliRun toStdout
+        = fixtures::runCli({QStringLiteral("--config"), ini, QStringLiteral("report"), input});
+    QCOMPARE(toStdout.err, QByteArray());
+    QCOMPARE(toStdout.exitCode, 0);
+    const fixtures::CliRun toFile = fixtures::runCli(
+        {QStringLiteral("--config"), ini, QStringLiteral("report"), input, QStringLiteral("-o"), out});
+    QCOMPARE(toFile.exitCode, 0);
+    QCOMPARE(fixtures::readFile(out), toStdout.out);
+
+    // A missing file is named back exactly as it was given.
+    const QString missing = QDir(sub).filePath(QStringLiteral("нет ") + file);
+    const fixtures::CliRun failed
+        = fixtures::runCli({QStringLiteral("--config"), ini, QStringLiteral("report"), missing});
+    QCOMPARE(failed.exitCode, 1);
+    QCOMPARE(
+        QString::fromUtf8(failed.err), QStringLiteral("vesk-zrt-cli: Cannot open file %1.\n").arg(missing));
+}
+
+// Line ends stay CR LF: no LF becomes CR LF on the way (CR CR LF in the end).
+void TestConsole::standardOutputIsBinary()
+{
+    const fixtures::CliRun r
+        = fixtures::runCli({QStringLiteral("--config"), ini, QStringLiteral("report"), good});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.contains("\r\n"));
+    QVERIFY(!r.out.contains("\r\r"));
+    QCOMPARE(r.out.count("\r\n"), r.out.count('\n'));
+}
+
+QTEST_GUILESS_MAIN(TestConsole)
+#include "tst_console.moc"
