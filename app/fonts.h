@@ -14,7 +14,8 @@ inline QFont FormFont(bool bold = false)
 {
     QFont font;
 #if defined(_WIN32)
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial")});
+    font.setFamilies(
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
 #else
     font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
 #endif

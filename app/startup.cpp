@@ -4,6 +4,7 @@
 #include "taboutbox.h"
 #include "tform1.h"
 
+#include "platform/console.h"
 #include "resultfile/numbers.h"
 #include "resultfile/scramblekey.h"
 #include "version/version.h"
@@ -132,6 +133,8 @@ QString NoDisplayMessage(const QString& platform)
 
 int RunProgram(int& argc, char** argv)
 {
+    // --help, --version and the messages: the same bytes on every system.
+    platform::useBinaryStandardStreams();
     // --help and --version need no display, so they are answered first.
     const StartOptions early = ParseArguments(rawArguments(argc, argv));
     if (early.help) {

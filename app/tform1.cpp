@@ -182,8 +182,7 @@ void TForm1::updateCommands()
 
 void TForm1::FormCreate()
 {
-    // With the system's separator at the end: a backslash on Windows.
-    exeDir_ = QDir::toNativeSeparators(QDir(QCoreApplication::applicationDirPath()).absolutePath() + u'/');
+    exeDir_ = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
     workFolder_ = resultfile::WorkFolder(exeDir_);
 
     if (HasNativeSystemMenu()) {

@@ -1,7 +1,5 @@
 #include "outputnames.h"
 
-#include <QDir>
-
 #include <algorithm>
 
 namespace exporting {
@@ -24,14 +22,12 @@ QString ResultsDir(const QString& folder)
 
 QString AnalysisDefaultName(const QString& folder, const QString& resultName)
 {
-    return QDir::toNativeSeparators(
-        ResultsDir(folder) + u'/' + SafeFileName(resultName) + QStringLiteral(" ZRT.txt"));
+    return ResultsDir(folder) + u'/' + SafeFileName(resultName) + QStringLiteral(" ZRT.txt");
 }
 
 QString ChartDefaultName(const QString& folder, const QString& resultName)
 {
-    return QDir::toNativeSeparators(
-        ResultsDir(folder) + u'/' + SafeFileName(resultName) + QStringLiteral(" ZRT.gif"));
+    return ResultsDir(folder) + u'/' + SafeFileName(resultName) + QStringLiteral(" ZRT.gif");
 }
 
 QString PdfDefaultName(const QString& folder, const QString& resultName)

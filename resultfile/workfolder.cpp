@@ -9,8 +9,7 @@ namespace resultfile {
 namespace {
 QString withSlash(const QString& dir)
 {
-    // ExeDir ends in the system's separator (a backslash on Windows).
-    return dir.endsWith(u'/') || dir.endsWith(QDir::separator()) ? dir : dir + QDir::separator();
+    return dir.endsWith(u'/') ? dir : dir + u'/';
 }
 } // namespace
 

@@ -125,7 +125,11 @@ void TestFileChooser::openDialogShowsItsSettings()
     const auto dialog = QtFileChooser::makeOpenDialog(nullptr, state);
     QCOMPARE(dialog->windowTitle(), state.title);
     QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+#if defined(_WIN32)
+    QVERIFY(!dialog->testOption(QFileDialog::DontUseNativeDialog)); // Windows' own
+#else
     QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+#endif
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
     // The shown text is the filter's own, patterns hidden.
     QCOMPARE(dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText(),
@@ -161,7 +165,9 @@ void TestFileChooser::saveDialogNeverAsksItself()
         QVERIFY(dialog->defaultSuffix().isEmpty());
     }
     const auto question = QtFileChooser::makeReplaceQuestion(nullptr, QStringLiteral("/tmp/<b>x</b>.gif"));
-    QCOMPARE(question->text(), QStringLiteral("Файл /tmp/<b>x</b>.gif уже существует.\nЗаменить его?"));
+    QCOMPARE(question->text(),
+        QStringLiteral("Файл %1 уже существует.\nЗаменить его?")
+            .arg(QDir::toNativeSeparators("/tmp/<b>x</b>.gif")));
     QCOMPARE(question->textFormat(), Qt::PlainText);
     QCOMPARE(static_cast<QAbstractButton*>(question->defaultButton()), question->button(QMessageBox::No));
 }

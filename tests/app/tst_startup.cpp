@@ -85,8 +85,10 @@ void TestStartup::withoutDisplay_data()
         << QStringList{"-platform", "xcb", "-h"} << QString() << 0 << UsageText() << QString();
     QTest::newRow("--version") << QStringList{"--version"} << QString() << 0 << "vesk-zrt 1.01\n"
                                << QString();
+#if !defined(_WIN32) // Windows always has its display
     QTest::newRow("no display") << QStringList{} << QString() << 1 << QString() << noDisplay;
     QTest::newRow("a file, no display") << QStringList{"a.cry"} << QString() << 1 << QString() << noDisplay;
+#endif
     QTest::newRow("no such platform")
         << QStringList{} << "nosuch" << 1 << QString()
         << "vesk-zrt: cannot open the window: the display platform \"nosuch\" could not be started.\n";

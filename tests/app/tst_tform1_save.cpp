@@ -448,6 +448,9 @@ void TestForm1Save::pdfItemAndItsDialog()
 
 void TestForm1Save::pdfIsTheMemoAndTheChartAsShown()
 {
+#if defined(_WIN32)
+    QSKIP("the document is read back with poppler-utils, Linux programs; the Linux run does it");
+#endif
     // The hover label on the chart, and an edit with characters Windows-1251 lacks.
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     QTRY_VERIFY(!form_->ChartTime->lastLayout().dataPoints.empty());

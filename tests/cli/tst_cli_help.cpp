@@ -2,6 +2,8 @@
 #include "clirun.h"
 #include "helptext.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QTest>
 
@@ -38,8 +40,13 @@ void TestCliHelp::toolHelp()
     QVERIFY(codes.filter(QRegularExpression("^  2  usage error")).size() == 1);
     // The real places of the key, as this build's program looks for them.
     const QString key = fixtures::helpSection(r.out, QStringLiteral("The key:")).join(u' ');
-    QVERIFY2(key.contains(QStringLiteral(VESK_BIN_DIR "/vesk-zrt.ini")), qPrintable(key));
-    QVERIFY(key.contains(QStringLiteral("vesk-zrt/vesk-zrt.ini")));
+#if defined(_WIN32) // with its drive letter
+    const QString beside = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/vesk-zrt.ini");
+#else
+    const QString beside = QStringLiteral(VESK_BIN_DIR "/vesk-zrt.ini");
+#endif
+    QVERIFY2(key.contains(beside), qPrintable(key));
+    QVERIFY(key.contains(QDir::toNativeSeparators(QStringLiteral("vesk-zrt/vesk-zrt.ini"))));
     QCOMPARE(fixtures::helpSection(r.out, QStringLiteral("Examples:")).size(), 2);
     // No line is wider than a terminal.
     for (const QByteArray& line : r.out.split('\n'))

@@ -134,7 +134,7 @@ void TestCliReport::failures()
     const fixtures::CliRun r = fixtures::runCli(
         {QStringLiteral("--config"), ini, QStringLiteral("report"), in, QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(QString::fromUtf8(r.err), message.arg(ini));
+    QCOMPARE(QString::fromUtf8(r.err), message.arg(QDir::toNativeSeparators(ini)));
     QVERIFY(r.out.isEmpty());
     QVERIFY(!QFile::exists(out));
 }

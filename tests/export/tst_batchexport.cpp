@@ -210,9 +210,11 @@ void TestBatchExport::cliDefaultOutDirFollowsTheLayout_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("portable: Data beside the program")
         << QStringList{"bin/Data", "bin/Results", "home/Documents/vesk-zrt/Results"} << "bin/Results";
+#if !defined(_WIN32) // the home here is HOME's; Windows' known folders cannot be redirected
     QTest::newRow("installed: the documents folder's")
         << QStringList{"bin/Results", "home/Documents/vesk-zrt/Results"} << "home/Documents/vesk-zrt/Results";
     QTest::newRow("installed: Results missing") << QStringList{"home/Documents"} << "-";
+#endif
 }
 
 void TestBatchExport::cliDefaultOutDirFollowsTheLayout()
@@ -222,8 +224,8 @@ void TestBatchExport::cliDefaultOutDirFollowsTheLayout()
     for (const QString& f : folders)
         QVERIFY(QDir().mkpath(dir->filePath(f)));
     QVERIFY(QDir().mkpath(dir->filePath("bin")));
-    const QString program = dir->filePath("bin/vesk-zrt-cli");
-    QVERIFY(QFile::copy(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), program));
+    const QString program = dir->filePath("bin/vesk-zrt-cli" VESK_EXE_SUFFIX);
+    QVERIFY(QFile::copy(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli" VESK_EXE_SUFFIX), program));
     writeGood("1.cry", "One");
     const QString ini = dir->filePath("k.ini");
     QVERIFY(fixtures::writeIni(ini));

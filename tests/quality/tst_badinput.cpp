@@ -224,8 +224,8 @@ void TestBadInput::initTestCase()
 {
     binDir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(binDir_->isValid());
-    program_ = binDir_->filePath(QStringLiteral("vesk-zrt-cli"));
-    QVERIFY(QFile::copy(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), program_));
+    program_ = binDir_->filePath(QStringLiteral("vesk-zrt-cli" VESK_EXE_SUFFIX));
+    QVERIFY(QFile::copy(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli" VESK_EXE_SUFFIX), program_));
     // Open to everyone: the unreadable case runs it as another user when we are root.
     QVERIFY(QFile::setPermissions(program_,
         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
@@ -254,6 +254,10 @@ void TestBadInput::badInput()
     QFETCH(int, input);
     const Command& cmd = commands()[command];
     const BadInput& bad = badInputs()[input];
+#if defined(_WIN32)
+    if (bad.config == Config::None)
+        QSKIP("the places searched are XDG folders here; Windows' known folders cannot be redirected");
+#endif
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -350,7 +354,7 @@ void TestBadInput::badInput()
     const bool perFile = cmd.batch && bad.config == Config::Good;
     QString message = perFile && !bad.batchMessage.isEmpty() ? bad.batchMessage : bad.message;
     message.replace(QLatin1String("{in}"), in)
-        .replace(QLatin1String("{ini}"), ini)
+        .replace(QLatin1String("{ini}"), QDir::toNativeSeparators(ini))
         .replace(QLatin1String("{bin}"), binDir_->path())
         .replace(QLatin1String("{xdg}"), xdg)
         .replace(QLatin1String("{sys}"), sys);

@@ -125,7 +125,8 @@ void TestResultFile::nulEndsDecodedText()
     QFETCH(QByteArray, decoded);
     QFETCH(QByteArray, expected);
     QFETCH(int, reportLines);
-    const QString file = path(QStringLiteral("nul.cry"));
+    // Not "nul.cry": NUL with any extension is a device on Windows.
+    const QString file = path(QStringLiteral("with-nul.cry"));
     QVERIFY(fixtures::writeResultFile(file, decoded));
     const OpenOutcome out = OpenResultFile(file, testKey());
     QCOMPARE(out.text.bytes(), expected);

@@ -36,6 +36,10 @@ private:
 
 void TestScrambleKey::init()
 {
+#if defined(_WIN32)
+    QSKIP(
+        "the user's and the system's folders here are XDG ones; Windows' known folders cannot be redirected");
+#endif
     QVERIFY(dir.isValid());
     QDir(dir.path()).removeRecursively();
     QVERIFY(QDir().mkpath(exeDir()));

@@ -90,6 +90,9 @@ void TestWorkFolder::layouts()
 
 void TestWorkFolder::documentsFromTheDesktopSettings()
 {
+#if defined(_WIN32)
+    QSKIP("the desktop's settings are XDG's user-dirs; Windows' known folders cannot be redirected");
+#endif
     // A file named Data is not the portable layout's folder.
     QVERIFY(makeDirs({"bin", "home", "xdg"}));
     QFile data(path(QStringLiteral("bin/Data")));
