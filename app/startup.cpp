@@ -33,18 +33,20 @@ QString UsageText()
                           "  RESULT_FILE    a result file to open at start\n"
                           "\n"
                           "Options:\n"
-                          "  --config FILE  the INI file that holds ScrambleKey (default: vesk-zrt.ini\n"
-                          "                 beside the program, then vesk-zrt/vesk-zrt.ini in the user's\n"
-                          "                 configuration folder, then in the system's (/etc/xdg))\n"
-                          "  -h, --help     this text\n"
-                          "  -v, --version  the version\n"
-                          "\n"
-                          "Exit codes:\n"
-                          "  0  the window was closed\n"
-                          "  1  no display to open the window on\n"
-                          "  2  usage error: the command line is wrong\n"
-                          "\n"
-                          "The same work without a window: vesk-zrt-cli --help. The manual: man vesk-zrt.\n");
+                          "  --config FILE  ")
+        + QLatin1String(resultfile::kConfigOptionHelp)
+        + QStringLiteral(" (default: vesk-zrt.ini\n"
+                         "                 beside the program, then vesk-zrt/vesk-zrt.ini in the user's\n"
+                         "                 configuration folder, then in the system's (/etc/xdg))\n"
+                         "  -h, --help     this text\n"
+                         "  -v, --version  the version\n"
+                         "\n"
+                         "Exit codes:\n"
+                         "  0  the window was closed\n"
+                         "  1  no display to open the window on\n"
+                         "  2  usage error: the command line is wrong\n"
+                         "\n"
+                         "The same work without a window: vesk-zrt-cli --help. The manual: man vesk-zrt.\n");
 }
 
 StartOptions ParseArguments(const QStringList& args)

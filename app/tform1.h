@@ -103,7 +103,7 @@ public:
     const QString& ExeDir() const { return exeDir_; }
     /// The folder of Data and Results (resultfile::WorkFolder), ending in a
     /// separator: ExeDir in the portable layout.
-    const QString& WorkFolder() const { return workFolder_; }
+    const QString& workFolder() const { return workFolder_; }
     /// Lines 2 and 1 (Windows-1251) of the decoded text that the report was
     /// last built from; empty at start.
     const QByteArray& ResultName() const { return resultName_; }

@@ -164,7 +164,7 @@ QString toolHelp(const QString& exeDir)
     text += QStringLiteral("\nGlobal options (before COMMAND):\n");
     appendTable(text,
         {{QStringLiteral("--config FILE"),
-             QStringLiteral("the INI file that holds ScrambleKey (default: the files below)")},
+             QLatin1String(resultfile::kConfigOptionHelp) + QStringLiteral(" (default: the files below)")},
             {QStringLiteral("-h, --help"),
                 QStringLiteral("this text; after COMMAND, the command's own help")},
             {QStringLiteral("-v, --version"), QStringLiteral("the version")}});

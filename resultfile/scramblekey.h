@@ -39,6 +39,9 @@ private:
 /// /etc/xdg by default). The first file that exists is used.
 QStringList ConfigCandidates(const std::optional<QString>& configFile, const QString& exeDir);
 
+/// What --config names, in both programs' help.
+inline constexpr char kConfigOptionHelp[] = "the INI file that holds ScrambleKey";
+
 /// Reads ScrambleKey from the first existing candidate. A --config file that
 /// does not exist, a missing key and a malformed key give an invalid key whose
 /// message says which setting and where; the key's value never appears in it.

@@ -221,7 +221,7 @@ void TestForm1::startState()
     QVERIFY(form.SubjectInfo().isEmpty());
     QCOMPARE(form.ExeDir(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     // The build folder holds Data: the portable layout, everything beside the program.
-    QCOMPARE(form.WorkFolder(), form.ExeDir());
+    QCOMPARE(form.workFolder(), form.ExeDir());
     QCOMPARE(form.OpenDialog1.filter.text, QStringLiteral("Data files (*.txt;*.cry)"));
     QCOMPARE(form.OpenDialog1.filter.patterns, (QStringList{"*.TXT", "*CRY"}));
     QVERIFY(errors_.isEmpty());
@@ -562,7 +562,7 @@ void TestForm1::namesStayWithTheirReport()
     form_->mmAnalysis->trigger(); // the fake dialog cancels
     QCOMPARE(form_->SaveDialog.fileName,
         exporting::AnalysisDefaultName(
-            form_->WorkFolder(), resultfile::fromCp1251(text.line(2).toByteArray())));
+            form_->workFolder(), resultfile::fromCp1251(text.line(2).toByteArray())));
 }
 
 void TestForm1::openResetsTheHoverLabel()
