@@ -61,13 +61,15 @@ private:
 int runExport(const GlobalOptions& globals, const QCommandLineParser& parser)
 {
     const QString outDirOption = QStringLiteral("dir"), jobsOption = QStringLiteral("jobs"),
-                  mkdirOption = QStringLiteral("mkdir"), forceOption = QStringLiteral("force");
+                  mkdirOption = QStringLiteral("mkdir"), forceOption = QStringLiteral("force"),
+                  pdfOption = QStringLiteral("pdf");
     if (parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("export needs at least one result file or folder"), "export");
 
     exporting::BatchOptions options;
     options.paths = parser.positionalArguments();
     options.force = parser.isSet(forceOption);
+    options.pdf = parser.isSet(pdfOption);
     options.jobs = QThread::idealThreadCount();
     if (parser.isSet(jobsOption)) {
         bool ok = false;
@@ -129,10 +131,12 @@ const bool registered = registerCommand({
             .defaultValue = "the number of cores"},
         {.longName = "mkdir", .help = "create OUTDIR when it is missing (else a missing OUTDIR is an error)"},
         {.longName = "force", .help = "replace existing outputs (else a file whose output exists fails)"},
+        {.longName = "pdf", .help = "also write NAME ZRT.pdf, report and chart on A4 pages as the pdf command does"},
     },
     .writes = "For every result file NAME ZRT.txt (the report, as the report command writes it) and NAME ZRT.gif "
-              "(the task chart, as the chart command draws it) in OUTDIR, NAME being the result's name from the "
-              "file. Goes on past bad files; when two files would write the same name, the later one fails. "
+              "(the task chart, as the chart command draws it), with --pdf also NAME ZRT.pdf (as the pdf command "
+              "writes it), in OUTDIR, NAME being the result's name from the file; the outputs of a file are "
+              "written together or not at all. Goes on past bad files; when two files would write the same name, the later one fails. "
               "Progress goes to standard error, then \"N exported, M failed\" to standard output and the "
               "failures to standard error; the exit code is 1 when any file failed. Nothing is written outside "
               "OUTDIR (a link there is replaced, never followed), no input is ever replaced, nothing is replaced "

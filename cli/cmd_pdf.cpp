@@ -2,7 +2,6 @@
 #include "command.h"
 
 #include "export/chartpicture.h"
-#include "export/reportpdf.h"
 #include "resultfile/codepage.h"
 #include "resultfile/resultfile.h"
 
@@ -20,9 +19,7 @@ int runPdf(const GlobalOptions& globals, const QCommandLineParser& parser)
     const resultfile::OpenOutcome outcome = openResult(globals, parser.positionalArguments().front());
     if (outcome.error)
         return fail(*outcome.error);
-    const QByteArray pdf = exporting::RenderReportPdf(resultfile::fromCp1251(outcome.resultName),
-        resultfile::fromCp1251(outcome.report), exporting::ChartModelOf(outcome));
-    writeOutput(parser.value(out), pdf);
+    writeOutput(parser.value(out), exporting::RenderResultPdf(outcome));
     return kExitOk;
 }
 

@@ -87,7 +87,7 @@ template <class Body> void parallelFor(std::size_t count, int jobs, const Body& 
 // What one input is to become.
 struct Plan {
     QString error; ///< empty while the input is on its way
-    QStringList names; ///< claimed output names, BatchOutputs() order
+    QStringList names; ///< claimed output names, in the order of the outputs
     std::vector<platform::Entry> replaced; ///< per name: the file it replaces (with force), else Missing
     std::vector<files::StagedFile> staged;
 };
@@ -149,6 +149,7 @@ BatchSummary RunBatchExport(
     const std::vector<BatchInput> inputs = CollectInputs(options.paths);
     const std::size_t count = inputs.size();
     const QDir outDir(options.outDir);
+    const std::vector<OutputKind>& kinds = BatchOutputs(options.pdf);
     const auto stopRequested = [&] { return options.stopRequested && options.stopRequested(); };
     std::vector<Plan> plans(count);
 
@@ -165,7 +166,7 @@ BatchSummary RunBatchExport(
             if (outcome.error)
                 plan.error = *outcome.error;
             else
-                plan.names = OutputNames(outcome);
+                plan.names = OutputNames(outcome, kinds);
         } catch (...) {
             plan.error = files::UserMessage(std::current_exception());
         }
@@ -229,7 +230,7 @@ BatchSummary RunBatchExport(
                 const resultfile::OpenOutcome outcome = resultfile::OpenResultFile(inputs[i].path, key);
                 if (outcome.error)
                     throw resultfile::Error(*outcome.error);
-                const std::vector<Output> outputs = PrepareOutputs(outcome);
+                const std::vector<Output> outputs = PrepareOutputs(outcome, kinds);
                 for (std::size_t k = 0; k < outputs.size(); ++k) {
                     if (outputs[k].name != plan.names[static_cast<qsizetype>(k)])
                         throw resultfile::Error(QString::fromUtf8(msg::kInputChanged).arg(inputs[i].path));

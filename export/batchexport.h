@@ -1,6 +1,7 @@
 #pragma once
 // The batch export: for every result file its outputs (BatchOutputs(): the
-// report and the chart picture) under the default names, into one folder.
+// report and the chart picture, and on request the PDF document of both)
+// under the default names, into one folder.
 //
 // What it promises: nothing is written outside the output folder (a link
 // there is replaced, never followed); no input of the run is ever replaced;
@@ -32,6 +33,7 @@ struct BatchOptions {
     QString outDir; ///< where the outputs of each file go
     int jobs = 1; ///< workers that decode, draw and encode
     bool force = false; ///< replace outputs that already exist
+    bool pdf = false; ///< also NAME ZRT.pdf, the PDF document of report and chart
     /// Polled between files; when it returns true the run stops, removes its
     /// temporaries and returns what was done so far.
     std::function<bool()> stopRequested;

@@ -33,33 +33,44 @@ QByteArray chartBytes(const resultfile::OpenOutcome& outcome)
     return gif::encodeGif(RenderChartPicture(outcome));
 }
 
+QString pdfName(const QString& resultName)
+{
+    return QFileInfo(PdfDefaultName(QString(), resultName)).fileName();
+}
+
 } // namespace
 
-const std::vector<OutputKind>& BatchOutputs()
+const std::vector<OutputKind>& BatchOutputs(bool pdf)
 {
     static const std::vector<OutputKind> kinds{
         {&reportName, &reportBytes},
         {&chartName, &chartBytes},
     };
-    return kinds;
+    static const std::vector<OutputKind> withPdf{
+        {&reportName, &reportBytes},
+        {&chartName, &chartBytes},
+        {&pdfName, &RenderResultPdf},
+    };
+    return pdf ? withPdf : kinds;
 }
 
-QStringList OutputNames(const resultfile::OpenOutcome& outcome)
+QStringList OutputNames(const resultfile::OpenOutcome& outcome, const std::vector<OutputKind>& kinds)
 {
     const QString resultName = resultfile::fromCp1251(outcome.resultName);
     QStringList names;
-    for (const OutputKind& kind : BatchOutputs())
+    for (const OutputKind& kind : kinds)
         names << kind.fileName(resultName);
     return names;
 }
 
-std::vector<Output> PrepareOutputs(const resultfile::OpenOutcome& outcome)
+std::vector<Output> PrepareOutputs(
+    const resultfile::OpenOutcome& outcome, const std::vector<OutputKind>& kinds)
 {
-    const QStringList names = OutputNames(outcome);
+    const QStringList names = OutputNames(outcome, kinds);
     std::vector<Output> outputs;
-    outputs.reserve(BatchOutputs().size());
-    for (std::size_t k = 0; k < BatchOutputs().size(); ++k)
-        outputs.push_back({names[static_cast<qsizetype>(k)], BatchOutputs()[k].bytes(outcome)});
+    outputs.reserve(kinds.size());
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        outputs.push_back({names[static_cast<qsizetype>(k)], kinds[k].bytes(outcome)});
     return outputs;
 }
 

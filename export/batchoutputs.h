@@ -25,8 +25,9 @@ struct OutputKind {
 };
 
 /// What the export writes per input, in this order: the report (" ZRT.txt"),
-/// the chart picture (" ZRT.gif").
-const std::vector<OutputKind>& BatchOutputs();
+/// the chart picture (" ZRT.gif"), and with `pdf` the PDF document of both
+/// (" ZRT.pdf").
+const std::vector<OutputKind>& BatchOutputs(bool pdf = false);
 
 /// One output, ready to be written.
 struct Output {
@@ -34,9 +35,11 @@ struct Output {
     QByteArray bytes;
 };
 
-/// The output names of an Open that got through every step, in BatchOutputs() order.
-QStringList OutputNames(const resultfile::OpenOutcome& outcome);
-/// Every output of such an Open, names and bytes, in BatchOutputs() order.
-std::vector<Output> PrepareOutputs(const resultfile::OpenOutcome& outcome);
+/// The output names of an Open that got through every step, in the order of `kinds`.
+QStringList OutputNames(
+    const resultfile::OpenOutcome& outcome, const std::vector<OutputKind>& kinds = BatchOutputs());
+/// Every output of such an Open, names and bytes, in the order of `kinds`.
+std::vector<Output> PrepareOutputs(
+    const resultfile::OpenOutcome& outcome, const std::vector<OutputKind>& kinds = BatchOutputs());
 
 } // namespace exporting

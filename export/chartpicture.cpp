@@ -1,5 +1,7 @@
 #include "chartpicture.h"
 
+#include "reportpdf.h"
+
 #include "chart/chartgeometry.h"
 #include "chart/chartmodel.h"
 #include "chart/chartpainter.h"
@@ -32,6 +34,12 @@ chart::ChartModel ChartModelOf(const resultfile::OpenOutcome& outcome)
 QImage RenderChartPicture(const resultfile::OpenOutcome& outcome)
 {
     return chart::renderChart(ChartModelOf(outcome), QSize(chart::kChartWidth, chart::kChartHeight));
+}
+
+QByteArray RenderResultPdf(const resultfile::OpenOutcome& outcome)
+{
+    return RenderReportPdf(resultfile::fromCp1251(outcome.resultName), resultfile::fromCp1251(outcome.report),
+        ChartModelOf(outcome));
 }
 
 } // namespace exporting

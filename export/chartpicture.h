@@ -1,5 +1,6 @@
 #pragma once
-// The chart picture of a result file without a window, as the window draws it.
+// The chart picture and the PDF document of a result file without a window,
+// as the window draws them.
 
 #include "chart/chartmodel.h"
 
@@ -25,5 +26,9 @@ chart::ChartModel ChartModelOf(const resultfile::OpenOutcome& outcome);
 /// window's chart size with the bottom axis title a fresh chart shows.
 /// Safe to call from several threads at once.
 QImage RenderChartPicture(const resultfile::OpenOutcome& outcome);
+
+/// The PDF document (reportpdf.h) of such an Open: the report as built, the
+/// chart a fresh window shows, ResultName as the title.
+QByteArray RenderResultPdf(const resultfile::OpenOutcome& outcome);
 
 } // namespace exporting

@@ -89,8 +89,8 @@ void TestCliHelp::commandOptions_data()
                          << "gif IMAGE -o OUT.gif" << QStringList{"-o", "--output"} << QStringList{};
     QTest::newRow("export")
         << "export"
-        << "export PATH... [-d OUTDIR] [-j N] [--mkdir] [--force]"
-        << QStringList{"-d", "--dir", "-j", "--jobs", "--mkdir", "--force"}
+        << "export PATH... [-d OUTDIR] [-j N] [--mkdir] [--force] [--pdf]"
+        << QStringList{"-d", "--dir", "-j", "--jobs", "--mkdir", "--force", "--pdf"}
         << QStringList{
                "(default: Results beside the program when Data is there, else ~/Documents/vesk-zrt/Results)",
                "(default: the number of cores)"};

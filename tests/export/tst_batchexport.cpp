@@ -1,6 +1,7 @@
 // The batch export, through the library and through vesk-zrt-cli.
 #include "clirun.h"
 #include "fixtures.h"
+#include "pdftools.h"
 
 #include "export/batchexport.h"
 
@@ -50,6 +51,8 @@ private slots:
     void sameBytesWhateverTheJobs();
     void existingOutputsNeedForce();
     void duplicateNamesFailTheLaterFile();
+    void pdfIsAThirdOutput();
+    void existingPdfNeedsForce();
     void cliSummaryAndExitCode();
     void cliOutDir();
     void cliDefaultOutDirFollowsTheLayout_data();
@@ -162,6 +165,53 @@ void TestBatchExport::duplicateNamesFailTheLaterFile()
     }
 }
 
+void TestBatchExport::pdfIsAThirdOutput()
+{
+    writeGood("1.cry", "First");
+    writeGood("2.cry", fixtures::cp1251(QStringLiteral("Второй")));
+    BatchOptions o = options({dir->filePath("in")}, out(), 2, false);
+    o.pdf = true;
+    const BatchSummary s = RunBatchExport(o, key());
+    QCOMPARE(s.exported, 2);
+    QVERIFY(s.failures.empty());
+    QCOMPARE(QDir(out()).entryList(QDir::Files),
+        (QStringList{"First ZRT.gif", "First ZRT.pdf", "First ZRT.txt", "Второй ZRT.gif", "Второй ZRT.pdf",
+            "Второй ZRT.txt"}));
+    const QString pdf = out("Второй ZRT.pdf");
+    QCOMPARE(fixtures::pdfInfo(pdf).value("Title"), QStringLiteral("Второй"));
+    const QString text = fixtures::pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("Испытуемый: Сидоров П. П.")));
+    QVERIFY(text.contains(QStringLiteral("стр. 1 из 1")));
+}
+
+void TestBatchExport::existingPdfNeedsForce()
+{
+    // The PDF is claimed with the other two: when it alone exists, none is written.
+    writeGood("1.cry", "Same");
+    QFile old(out("Same ZRT.pdf"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old document");
+    old.close();
+    BatchOptions o = options({in("1.cry")}, out(), 1, false);
+    o.pdf = true;
+    BatchSummary s = RunBatchExport(o, key());
+    QCOMPARE(s.exported, 0);
+    QCOMPARE(s.failures.at(0).message,
+        QStringLiteral("%1 уже существует (чтобы заменить, укажите --force)").arg(out("Same ZRT.pdf")));
+    QCOMPARE(QDir(out()).entryList(QDir::Files), QStringList{"Same ZRT.pdf"});
+    QCOMPARE(fixtures::readFile(out("Same ZRT.pdf")), QByteArray("old document"));
+    // Without --pdf the document is none of the export's business.
+    s = RunBatchExport(options({in("1.cry")}, out(), 1, false), key());
+    QCOMPARE(s.exported, 1);
+    QCOMPARE(fixtures::readFile(out("Same ZRT.pdf")), QByteArray("old document"));
+    o.force = true;
+    s = RunBatchExport(o, key());
+    QCOMPARE(s.exported, 1);
+    QVERIFY(fixtures::readFile(out("Same ZRT.pdf")).startsWith("%PDF-"));
+    QCOMPARE(
+        QDir(out()).entryList(QDir::Files), (QStringList{"Same ZRT.gif", "Same ZRT.pdf", "Same ZRT.txt"}));
+}
+
 void TestBatchExport::cliSummaryAndExitCode()
 {
     writeGood("1.cry", "One");
@@ -181,6 +231,11 @@ void TestBatchExport::cliSummaryAndExitCode()
     r = fixtures::runCli({"--config", ini, "export", dir->filePath("in"), "-d", out(), "--force"});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.endsWith("1 exported, 0 failed\n"));
+    QVERIFY(!QFile::exists(out("One ZRT.pdf")));
+    r = fixtures::runCli({"--config", ini, "export", dir->filePath("in"), "-d", out(), "--force", "--pdf"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.endsWith("1 exported, 0 failed\n"));
+    QCOMPARE(fixtures::pdfInfo(out("One ZRT.pdf")).value("Title"), QStringLiteral("One"));
 }
 
 void TestBatchExport::cliOutDir()
