@@ -203,15 +203,14 @@ BatchSummary RunBatchExport(
             if (!present.contains(plan.names[k]))
                 continue;
             const platform::Entry there = platform::lookUp(target);
-            if (there.kind == Kind::Directory)
-                plan.error = QString::fromUtf8(files::msg::kCannotCreate).arg(target);
-            else if (there.kind == Kind::Regular && inputIds.contains(there.id))
+            const bool regular = there.kind == Kind::Regular;
+            if (regular && inputIds.contains(there.id))
                 plan.error = QString::fromUtf8(msg::kOutputIsInput).arg(target);
             else if (there.kind != Kind::Missing && !options.force)
                 plan.error = QString::fromUtf8(msg::kOutputExists).arg(target);
-            else if (there.kind == Kind::Regular && !there.ownerMayWrite())
+            else if (there.kind == Kind::Directory || (regular && !there.ownerMayWrite()))
                 plan.error = QString::fromUtf8(files::msg::kCannotCreate).arg(target);
-            else if (there.kind == Kind::Regular)
+            else if (regular)
                 plan.replaced[static_cast<std::size_t>(k)] = there;
         }
     }

@@ -105,6 +105,7 @@ struct Scene {
 };
 
 struct HostileCase {
+    // cppcheck-suppress unusedStructMember ; the row's name, read by hostile_data()
     const char* name;
     std::function<void(const Scene&)> setup;
     QStringList args; ///< {in}, {out} and {root} are replaced
