@@ -19,7 +19,7 @@ constexpr const char* kName = "gif";
 constexpr qint64 kMaxSide = 65535;
 constexpr qint64 kWidestPixelBytes = 16;
 constexpr int kAllocationLimitMiB
-    = static_cast<int>(kMaxSide * kMaxSide * kWidestPixelBytes / (1024 * 1024)) + 1;
+    = static_cast<int>(kMaxSide * kMaxSide * kWidestPixelBytes / (qint64{1024} * 1024)) + 1;
 
 int runGif(const GlobalOptions&, const QCommandLineParser& parser)
 {
