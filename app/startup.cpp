@@ -114,14 +114,6 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
     heldMessages.append({type, QByteArray(context.category ? context.category : ""), message});
 }
 
-QStringList rawArguments(int argc, char** argv)
-{
-    QStringList args;
-    for (int i = 0; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    return args;
-}
-
 } // namespace
 
 QString NoDisplayMessage(const QString& platform)
@@ -138,7 +130,7 @@ int RunProgram(int& argc, char** argv)
     // --help, --version and the messages: the same bytes on every system.
     platform::useBinaryStandardStreams();
     // --help and --version need no display, so they are answered first.
-    const StartOptions early = ParseArguments(rawArguments(argc, argv));
+    const StartOptions early = ParseArguments(platform::commandLineArguments(argc, argv));
     if (early.help) {
         QTextStream(stdout) << UsageText();
         return 0;
