@@ -255,6 +255,20 @@ void TestBatchExport::cliOutDir()
     QVERIFY(QFile::exists(missing + "/One ZRT.gif"));
     r = fixtures::runCli({"--config", ini, "export", in("1.cry"), "-j", "0"});
     QCOMPARE(r.exitCode, 2);
+
+    // regression: a file is not "missing", it is not a folder.
+    r = fixtures::runCli({"--config", ini, "export", in("1.cry"), "-d", in("1.cry")});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(
+        QString::fromUtf8(r.err), QStringLiteral("vesk-zrt-cli: %1 не является папкой.\n").arg(in("1.cry")));
+    // regression: the key is checked before --mkdir creates anything.
+    const QString badIni = dir->filePath("bad.ini");
+    QVERIFY(fixtures::writeIni(badIni, "ScrambleKey=short"));
+    const QString fresh = dir->filePath("fresh/results");
+    r = fixtures::runCli({"--config", badIni, "export", in("1.cry"), "-d", fresh, "--mkdir"});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("ScrambleKey"), r.err.constData());
+    QVERIFY(!QFileInfo::exists(dir->filePath("fresh")));
 }
 
 void TestBatchExport::cliDefaultOutDirFollowsTheLayout_data()
