@@ -9,13 +9,14 @@ namespace resultfile {
 namespace {
 QString withSlash(const QString& dir)
 {
-    return dir.endsWith(u'/') ? dir : dir + u'/';
+    // ExeDir ends in the system's separator on Windows.
+    return dir.endsWith(u'/') || dir.endsWith(u'\\') ? dir : dir + u'/';
 }
 } // namespace
 
 QString WorkFolder(const QString& exeDir, const QString& documentsDir)
 {
-    const QString portable = withSlash(exeDir);
+    QString portable = withSlash(exeDir);
     if (QFileInfo(portable + QStringLiteral("Data")).isDir() || documentsDir.isEmpty())
         return portable;
     return withSlash(QDir(documentsDir).filePath(QStringLiteral("vesk-zrt")));
