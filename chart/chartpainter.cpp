@@ -1,7 +1,12 @@
 #include "chartpainter.h"
 
 #include <QFontMetrics>
+#include <QPaintDevice>
 #include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace chart {
 namespace {
@@ -10,28 +15,65 @@ namespace {
 const QList<qreal> kDashPattern{8, 4};
 const QList<qreal> kDotPattern{1, 2};
 
-QPen linePen(const QColor& color, const QList<qreal>& pattern = {})
+// Lines of one width must come out equally wide at any device pixel ratio:
+// at 125 % a one-pixel line is 1.25 device pixels and would be drawn one or
+// two pixels wide by where it falls. Lines therefore have a whole number of
+// device pixels (the logical width times the ratio, rounded down, at least
+// one), cosmetic pens for what is stroked and snapped rectangles for what is
+// filled. At a ratio of 1 nothing changes.
+qreal ratioOf(const QPainter& p)
 {
-    QPen pen(color, 1);
+    return p.device() ? p.device()->devicePixelRatioF() : 1.0;
+}
+
+qreal deviceThickness(int logical, qreal ratio)
+{
+    return std::max<qreal>(1, std::floor(logical * ratio + 1e-6));
+}
+
+QPen linePen(const QPainter& p, const QColor& color, const QList<qreal>& pattern = {})
+{
+    QPen pen(color, deviceThickness(1, ratioOf(p)));
+    pen.setCosmetic(true);
     pen.setCapStyle(Qt::FlatCap);
     if (!pattern.isEmpty())
         pen.setDashPattern(pattern);
     return pen;
 }
 
+// Fills r; a side of one or two logical pixels (a line, a tick) becomes a
+// whole number of device pixels and every edge falls on a device pixel.
+void fillLine(QPainter& p, const QRect& r, const QColor& color)
+{
+    const qreal ratio = ratioOf(p);
+    if (ratio == 1.0) {
+        p.fillRect(r, color);
+        return;
+    }
+    const auto snap = [ratio](int start, int length) {
+        const qreal from = std::round(start * ratio);
+        const qreal size = length <= kAxisLineWidth ? deviceThickness(length, ratio)
+                                                    : std::round((start + length) * ratio) - from;
+        return std::pair(from / ratio, size / ratio);
+    };
+    const auto [x, w] = snap(r.x(), r.width());
+    const auto [y, h] = snap(r.y(), r.height());
+    p.fillRect(QRectF(x, y, w, h), color);
+}
+
 void paintFrame(QPainter& p, const QRect& r)
 {
     p.fillRect(r, kButtonFace);
     // Raised one-pixel bevel: light top and left, shadow bottom and right.
-    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), kBevelLight);
-    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), kBevelLight);
-    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), kBevelShadow);
-    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), kBevelShadow);
+    fillLine(p, QRect(r.left(), r.top(), r.width(), 1), kBevelLight);
+    fillLine(p, QRect(r.left(), r.top(), 1, r.height()), kBevelLight);
+    fillLine(p, QRect(r.left(), r.bottom(), r.width(), 1), kBevelShadow);
+    fillLine(p, QRect(r.right(), r.top(), 1, r.height()), kBevelShadow);
 }
 
 void paintGrid(QPainter& p, const ChartLayout& l)
 {
-    p.setPen(linePen(kGray, kDotPattern));
+    p.setPen(linePen(p, kGray, kDotPattern));
     for (double v : labelValues(l.bottom, l.bottomStep)) {
         const int x = l.xMap.pixel(v);
         p.drawLine(x, l.plot.top(), x, l.plot.bottom());
@@ -47,7 +89,7 @@ void paintBars(QPainter& p, const ChartLayout& l, const Series& s)
     if (l.barWidth <= 0)
         return;
     const int zero = l.yMap.pixel(0);
-    p.setPen(linePen(Qt::black));
+    p.setPen(linePen(p, Qt::black));
     p.setBrush(s.style().color);
     for (const ChartPoint& pt : s.points()) {
         const int x = l.xMap.pixel(pt.x) - l.barWidth / 2;
@@ -64,11 +106,11 @@ void paintLine(QPainter& p, const ChartLayout& l, const Series& s)
     QPolygon line;
     for (const ChartPoint& pt : s.points())
         line << QPoint(l.xMap.pixel(pt.x), l.yMap.pixel(pt.y));
-    p.setPen(linePen(s.style().color, s.style().dashed ? kDashPattern : QList<qreal>{}));
+    p.setPen(linePen(p, s.style().color, s.style().dashed ? kDashPattern : QList<qreal>{}));
     p.drawPolyline(line);
     if (!s.style().markers)
         return;
-    p.setPen(linePen(Qt::black));
+    p.setPen(linePen(p, Qt::black));
     p.setBrush(s.style().color);
     for (const QPoint& pt : line)
         p.drawRect(pt.x() - kMarkerHalf, pt.y() - kMarkerHalf, 2 * kMarkerHalf, 2 * kMarkerHalf);
@@ -94,31 +136,32 @@ void paintAxes(QPainter& p, const ChartLayout& l)
     const QRect& r = l.plot;
     const QFontMetrics fm(labelFont());
     // Axis lines over the frame, meeting at the bottom left corner.
-    p.fillRect(QRect(r.left() - kAxisLineWidth, r.top() - 1, kAxisLineWidth, r.height() + 1 + kAxisLineWidth),
+    fillLine(p,
+        QRect(r.left() - kAxisLineWidth, r.top() - 1, kAxisLineWidth, r.height() + 1 + kAxisLineWidth),
         Qt::black);
-    p.fillRect(
+    fillLine(p,
         QRect(r.left() - kAxisLineWidth, r.bottom() + 1, r.width() + kAxisLineWidth + 1, kAxisLineWidth),
         Qt::black);
 
     const int leftTickEnd = r.left() - kAxisLineWidth; // exclusive
     const int bottomTickStart = r.bottom() + 1 + kAxisLineWidth;
     for (double v : minorValues(l.left, l.leftStep))
-        p.fillRect(QRect(leftTickEnd - kMinorTickLength, l.yMap.pixel(v), kMinorTickLength, 1), kGray);
+        fillLine(p, QRect(leftTickEnd - kMinorTickLength, l.yMap.pixel(v), kMinorTickLength, 1), kGray);
     for (double v : minorValues(l.bottom, l.bottomStep))
-        p.fillRect(QRect(l.xMap.pixel(v), bottomTickStart, 1, kMinorTickLength), kGray);
+        fillLine(p, QRect(l.xMap.pixel(v), bottomTickStart, 1, kMinorTickLength), kGray);
 
     p.setFont(labelFont());
     p.setPen(Qt::black);
     for (double v : labelValues(l.left, l.leftStep)) {
         const int y = l.yMap.pixel(v);
-        p.fillRect(QRect(leftTickEnd - kTickLength, y, kTickLength, 1), kGray);
+        fillLine(p, QRect(leftTickEnd - kTickLength, y, kTickLength, 1), kGray);
         const QString text = leftLabelText(v);
         const int baseline = y + (fm.ascent() - fm.descent()) / 2;
         p.drawText(QPoint(l.leftLabelRight - fm.horizontalAdvance(text), baseline), text);
     }
     for (double v : labelValues(l.bottom, l.bottomStep)) {
         const int x = l.xMap.pixel(v);
-        p.fillRect(QRect(x, bottomTickStart, 1, kTickLength), kGray);
+        fillLine(p, QRect(x, bottomTickStart, 1, kTickLength), kGray);
         const QString text = bottomLabelText(v);
         p.drawText(QPoint(x - fm.horizontalAdvance(text) / 2, l.bottomLabelTop + fm.ascent()), text);
     }
@@ -168,7 +211,7 @@ ChartLayout paint(QPainter& painter, const QRect& rect, const ChartModel& model)
 
     paintFrame(painter, rect);
     painter.fillRect(l.plot, Qt::white);
-    painter.setPen(linePen(Qt::black));
+    painter.setPen(linePen(painter, Qt::black));
     painter.drawRect(l.plot.adjusted(-1, -1, 0, 0));
     paintGrid(painter, l);
 

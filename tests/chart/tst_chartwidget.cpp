@@ -2,10 +2,12 @@
 // picture it paints, sampled at a few pixels.
 #include "fixtures.h"
 
+#include "chart/chartpainter.h"
 #include "chart/chartwidget.h"
 #include "export/chartpicture.h"
 #include "resultfile/resultfile.h"
 
+#include <QPainter>
 #include <QTest>
 
 using namespace chart;
@@ -55,6 +57,24 @@ int countInRow(const QImage& image, int y, int x0, int x1, QColor c)
     return n;
 }
 
+// Lengths of the runs of colour c down column x of the device pixels.
+QList<int> runsInColumn(const QImage& image, int x, QColor c)
+{
+    QList<int> runs;
+    int run = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        if (isColor(image, QPoint(x, y), c)) {
+            ++run;
+        } else if (run > 0) {
+            runs << run;
+            run = 0;
+        }
+    }
+    if (run > 0)
+        runs << run;
+    return runs;
+}
+
 } // namespace
 
 class TestChartWidget : public QObject {
@@ -70,6 +90,8 @@ private slots:
     void pixelsOfDemoLikeChart();
     void zeroMarkerSitsOnTheBottomEdge();
     void bandBelowZeroAndAboveEveryValue();
+    void linesKeepTheirWidthAtAnyScale_data();
+    void linesKeepTheirWidthAtAnyScale();
 
 private:
     void fill(const resultfile::OpenOutcome& opened, double mean, double sd);
@@ -290,6 +312,54 @@ void TestChartWidget::bandBelowZeroAndAboveEveryValue()
             if (!l.plot.contains(x, y) && (isColor(img, {x, y}, Qt::red) || isColor(img, {x, y}, Qt::blue)))
                 ++outside;
     QCOMPARE(outside, 0);
+}
+
+void TestChartWidget::linesKeepTheirWidthAtAnyScale_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("width"); // device pixels of a one-pixel line
+    QTest::newRow("100 %") << qreal(1) << 1;
+    QTest::newRow("regression: 125 %") << qreal(1.25) << 1;
+    QTest::newRow("150 %") << qreal(1.5) << 1;
+    QTest::newRow("175 %") << qreal(1.75) << 1;
+    QTest::newRow("200 %") << qreal(2) << 2;
+}
+
+// At 125 % the one-pixel lines came out one or two device pixels wide.
+void TestChartWidget::linesKeepTheirWidthAtAnyScale()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, width);
+    const ChartModel& model = chartWidget->model();
+    const QSize size(kChartWidth, kChartHeight);
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(kButtonFace);
+    QPainter painter(&image);
+    const ChartLayout l = paint(painter, QRect(QPoint(0, 0), size), model);
+    painter.end();
+    // Columns in the gaps between the bars, where the band's two dashed red
+    // lines cross and nothing else is red; the bevel's light line on top.
+    int seen = 0;
+    for (int task = 1; task < 5; ++task) {
+        const double gap = task + 0.5;
+        for (int dx = -3; dx <= 3; ++dx) {
+            const int x = int((l.xMap.pixel(gap) + dx) * ratio);
+            for (const int run : runsInColumn(image, x, Qt::red)) {
+                QCOMPARE(run, width);
+                ++seen;
+            }
+            QCOMPARE(runsInColumn(image, x, kBevelLight).front(), width);
+        }
+    }
+    QVERIFY(seen >= 8); // the dashes were met
+    // The plot's frame along its top edge, away from the dashes and the grid.
+    const QList<int> frame = runsInColumn(image, int((l.plot.left() + 3) * ratio), Qt::black);
+    QCOMPARE(frame.front(), width);
+    // The saved picture is not affected: still the widget's size at ratio 1.
+    const QImage saved = chartWidget->renderImage();
+    QCOMPARE(saved.size(), size);
+    QCOMPARE(saved.devicePixelRatio(), 1.0);
 }
 
 QTEST_MAIN(TestChartWidget)
