@@ -3,6 +3,7 @@
 #include "busycursor.h"
 #include "errorbox.h"
 #include "fonts.h"
+#include "menubarstyle.h"
 #include "systemmenu.h"
 #include "taboutbox.h"
 #include "updatebracket.h"
@@ -15,6 +16,7 @@
 #include "resultfile/resultfile.h"
 #include "resultfile/workfolder.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -117,6 +119,10 @@ QAction* TForm1::addCommand(QWidget* menu, const QString& text, std::function<vo
 void TForm1::buildCommands()
 {
     QMenuBar* MainMenu1 = menuBar();
+    // Based on the application's style as it stands; the menu bar owns it.
+    auto* style = new MenuBarStyle(QApplication::style()->name());
+    style->setParent(MainMenu1);
+    MainMenu1->setStyle(style);
     mmOpen = addCommand(MainMenu1, QStringLiteral("Open"), [this] { mmOpenClick(); });
     mmOpen->setObjectName(QStringLiteral("mmOpen"));
     mmSave = MainMenu1->addMenu(QStringLiteral("Save"));

@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,6 +136,8 @@ private slots:
     void designedLayout();
     void aboutFromTheWindowMenu();
     void aboutItemBringsBackAMinimisedAbout();
+    void keyboardChoiceInTheMenuBarIsHighlighted_data();
+    void keyboardChoiceInTheMenuBarIsHighlighted();
     void dialogsAreTransientWithoutMinimise_data();
     void dialogsAreTransientWithoutMinimise();
     void errorBoxBelongsToTheActiveWindow();
@@ -302,6 +306,54 @@ void TestForm1::aboutItemBringsBackAMinimisedAbout()
     QVERIFY(about_->isVisible());
     QCOMPARE(about_->pos(), where);
     QVERIFY(errors_.isEmpty());
+}
+
+void TestForm1::keyboardChoiceInTheMenuBarIsHighlighted_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::newRow("regression: Fusion") << QStringLiteral("Fusion");
+    QTest::newRow("Windows") << QStringLiteral("Windows");
+}
+
+// Alt, then the arrow keys: the item chosen must be seen.
+void TestForm1::keyboardChoiceInTheMenuBarIsHighlighted()
+{
+    QFETCH(QString, style);
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(style);
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
+    about_.reset();
+    form_ = std::make_unique<TForm1>(testKey()); // its menu bar takes the style now in force
+    auto chooser = std::make_unique<FakeChooser>();
+    chooser_ = chooser.get();
+    form_->setFileChooser(std::move(chooser));
+    form_->show();
+    open(write(QStringLiteral("a.cry"), fixtures::joinLines(fixtures::validLines()))); // Save enabled
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QMenuBar* bar = form_->menuBar();
+    const QRect open = bar->actionGeometry(form_->mmOpen);
+    const QRect save = bar->actionGeometry(form_->mmSave->menuAction());
+    const QImage idle = bar->grab().toImage();
+
+    QTest::keyPress(form_.get(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(form_.get(), Qt::Key_Alt);
+    QTRY_COMPARE(bar->activeAction(), form_->mmOpen);
+    QImage now = bar->grab().toImage();
+    QVERIFY(now.copy(open) != idle.copy(open));
+    QVERIFY(now.copy(save) == idle.copy(save));
+
+    QTest::keyClick(bar, Qt::Key_Right);
+    QTRY_COMPARE(bar->activeAction(), form_->mmSave->menuAction());
+    now = bar->grab().toImage();
+    QVERIFY(now.copy(save) != idle.copy(save));
+    QVERIFY(now.copy(open) == idle.copy(open));
+    if (style == QLatin1String("Fusion")) { // drawn in the highlight colour
+        const QRgb highlight = bar->palette().color(QPalette::Highlight).rgb();
+        const QPoint inside = save.center() - QPoint(save.width() / 2 - 2, 0);
+        QCOMPARE(QColor(now.pixel(inside)).rgb(), highlight);
+    }
+    QTest::keyClick(bar, Qt::Key_Escape);
 }
 
 namespace {
