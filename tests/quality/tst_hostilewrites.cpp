@@ -7,6 +7,17 @@
 // Every row asserts the exit code, the exact summary, the failure lines, what
 // the output folder holds afterwards, that no temporary is left there, and
 // that nothing outside the output folder changed.
+#if defined(_WIN32)
+#include <QTest>
+
+// Links, FIFOs, devices, permission bits, file size limits and signals are
+// POSIX's; the rows need them all.
+class TestHostileWrites : public QObject {
+    Q_OBJECT
+private slots:
+    void posixOnly() { QSKIP("links, FIFOs, devices, permission bits and signals are POSIX's"); }
+};
+#else
 #include "clirun.h"
 #include "fixtures.h"
 
@@ -514,6 +525,8 @@ void TestHostileWrites::interrupted()
     }
     QCOMPARE(snapshot(scene.root, scene.out), before);
 }
+
+#endif
 
 QTEST_GUILESS_MAIN(TestHostileWrites)
 #include "tst_hostilewrites.moc"
