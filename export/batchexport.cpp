@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
+#include <optional>
 #include <thread>
 
 namespace exporting {
@@ -26,9 +28,9 @@ using platform::Kind;
 
 namespace {
 
-// Inputs staged before one flush to the disk: few flushes, and a bounded
-// number of temporaries in the folder at any time.
-constexpr std::size_t kChunk = 512;
+// Inputs flushed to the disk together: few flushes, each one running while
+// the next chunk is staged, and a bounded number of temporaries in the folder.
+constexpr std::size_t kChunk = 128;
 // Threads that flush a chunk's files: they wait for the disk, not the CPU.
 constexpr int kSyncThreads = 16;
 
@@ -215,11 +217,11 @@ BatchSummary RunBatchExport(
         }
     }
 
-    // 3. A chunk at a time: stage, sync once, publish, sync the folder.
+    // 3. A chunk at a time: stage; flush to the disk while the next chunk is
+    //    staged; then publish and sync the folder.
     BatchSummary summary;
     int done = 0;
-    for (std::size_t begin = 0; begin < count && !summary.stopped; begin += kChunk) {
-        const std::size_t end = std::min(count, begin + kChunk);
+    const auto stage = [&](std::size_t begin, std::size_t end) {
         parallelFor(end - begin, options.jobs, [&](std::size_t offset) {
             const std::size_t i = begin + offset;
             Plan& plan = plans[i];
@@ -244,27 +246,33 @@ BatchSummary RunBatchExport(
                 plan.error = files::UserMessage(std::current_exception());
             }
         });
-        if (stopRequested()) {
-            for (std::size_t i = begin; i < end; ++i)
-                for (const files::StagedFile& s : plans[i].staged)
-                    files::Discard(s);
-            summary.stopped = true;
-            break;
-        }
-        // No name is published before its data is on the disk. The files are
-        // flushed all at once: the file system commits them together, where
-        // one flush after another would wait for the disk each time. (A sync
-        // of the whole file system would also wait for every other program's
-        // writes.)
-        std::vector<const files::StagedFile*> written;
+    };
+    // No name is published before its data is on the disk. The files are
+    // flushed all at once: the file system commits them together, where one
+    // flush after another would wait for the disk each time. (A sync of the
+    // whole file system would also wait for every other program's writes.)
+    const auto flush = [&](std::size_t begin, std::size_t end) {
+        QStringList written;
         for (std::size_t i = begin; i < end; ++i)
             for (const files::StagedFile& s : plans[i].staged)
-                written.push_back(&s);
-        std::atomic<bool> durable{true};
-        parallelFor(written.size(), kSyncThreads, [&](std::size_t k) {
-            if (!platform::syncFile(written[k]->temporary))
-                durable = false;
+                written << s.temporary;
+        return std::async(std::launch::async, [written] {
+            std::atomic<bool> durable{true};
+            parallelFor(static_cast<std::size_t>(written.size()), kSyncThreads, [&](std::size_t k) {
+                if (!platform::syncFile(written[static_cast<qsizetype>(k)]))
+                    durable = false;
+            });
+            return durable.load();
         });
+    };
+    const auto discard = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            for (const files::StagedFile& s : plans[i].staged)
+                files::Discard(s);
+            plans[i].staged.clear();
+        }
+    };
+    const auto publish = [&](std::size_t begin, std::size_t end, bool durable) {
         for (std::size_t i = begin; i < end; ++i) {
             Plan& plan = plans[i];
             if (plan.error.isEmpty() && !durable) {
@@ -289,7 +297,31 @@ BatchSummary RunBatchExport(
                 progress(done, static_cast<int>(count), inputs[i].path, ok);
             ++done;
         }
+    };
+    struct Flushing {
+        std::size_t begin, end;
+        std::future<bool> durable;
+    };
+    std::optional<Flushing> pending;
+    for (std::size_t begin = 0; begin < count; begin += kChunk) {
+        const std::size_t end = std::min(count, begin + kChunk);
+        stage(begin, end);
+        if (stopRequested()) {
+            discard(begin, end);
+            if (pending) {
+                pending->durable.wait();
+                discard(pending->begin, pending->end);
+                pending.reset();
+            }
+            summary.stopped = true;
+            break;
+        }
+        if (pending)
+            publish(pending->begin, pending->end, pending->durable.get());
+        pending = Flushing{begin, end, flush(begin, end)};
     }
+    if (pending)
+        publish(pending->begin, pending->end, pending->durable.get());
     return summary;
 }
 

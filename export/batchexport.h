@@ -15,8 +15,9 @@
 // (so the outcome does not depend on the number of workers, and no worker
 // waits for another); then, a chunk of inputs at a time, workers render,
 // encode and write temporaries without syncing; the chunk's files are then
-// flushed to the disk together, each input's outputs are renamed into place
-// and the folder is synced.
+// flushed to the disk together while the next chunk is written, and once the
+// flush is done each input's outputs are renamed into place and the folder
+// is synced.
 
 #include "resultfile/scramblekey.h"
 
