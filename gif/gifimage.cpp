@@ -75,9 +75,9 @@ void TGIFImage::Assign(std::shared_ptr<const TBitmap> source)
 
 void TGIFImage::AppendBitmapFrame(std::shared_ptr<const TBitmap> bitmap)
 {
-    auto frame = std::make_unique<TGIFFrame>();
-    frame->ResetFrame();
-    frames_.push_back(std::move(frame));
+    auto fresh = std::make_unique<TGIFFrame>();
+    fresh->ResetFrame();
+    frames_.push_back(std::move(fresh));
     currentFrame_ = static_cast<int>(frames_.size()) - 1;
     if (bitmap && bitmap->width() > 0 && bitmap->height() > 0) {
         TGIFFrame& added = *frames_.back();
@@ -93,17 +93,17 @@ void TGIFImage::AppendBitmapFrame(std::shared_ptr<const TBitmap> bitmap)
 
 void TGIFImage::FitScreenToFrames()
 {
-    int width = 0;
-    int height = 0;
+    int right = 0;
+    int bottom = 0;
     for (const auto& f : frames_) {
         const int w = f->picture ? f->picture->width() : 0;
         const int h = f->picture ? f->picture->height() : 0;
-        width = std::max(width, f->left + w);
-        height = std::max(height, f->top + h);
+        right = std::max(right, f->left + w);
+        bottom = std::max(bottom, f->top + h);
     }
     // The stream cannot say more; a larger frame is refused when it is built.
-    screenWidth_ = static_cast<std::uint16_t>(std::min(width, kMaxSide));
-    screenHeight_ = static_cast<std::uint16_t>(std::min(height, kMaxSide));
+    screenWidth_ = static_cast<std::uint16_t>(std::min(right, kMaxSide));
+    screenHeight_ = static_cast<std::uint16_t>(std::min(bottom, kMaxSide));
 }
 
 int TGIFImage::width() const noexcept
@@ -143,10 +143,10 @@ void TGIFImage::ResetImage()
 
 void TGIFImage::EncodePendingFrames()
 {
-    for (const auto& frame : frames_) {
-        if (!frame->data || frame->data->encoded.empty())
-            EncodeFrameBitmap(*frame);
-        SyncFrameExtensions(*frame);
+    for (const auto& f : frames_) {
+        if (!f->data || f->data->encoded.empty())
+            EncodeFrameBitmap(*f);
+        SyncFrameExtensions(*f);
     }
 }
 
