@@ -45,7 +45,7 @@ void TForm1::mmAnalysisClick()
     if (!path)
         return;
     BusyCursor busy;
-    files::WriteFileAtomically(*path, bytes);
+    files::WriteFileAtomically(*path, bytes, files::Streams::FailWithoutReader);
 }
 
 void TForm1::mmChartClick()
@@ -57,7 +57,8 @@ void TForm1::mmChartClick()
     BusyCursor busy;
     // The chart's own painting at its logical size, not a copy of the screen:
     // the same file on every screen, and no window lying over it.
-    files::WriteFileAtomically(*path, gif::encodeGif(ChartTime->renderImage()));
+    files::WriteFileAtomically(
+        *path, gif::encodeGif(ChartTime->renderImage()), files::Streams::FailWithoutReader);
 }
 
 void TForm1::mmPdfClick()
@@ -70,7 +71,8 @@ void TForm1::mmPdfClick()
     // The memo's text as it stands, edits and characters beyond Windows-1251
     // included; the chart's model with the hover label it shows.
     files::WriteFileAtomically(*path,
-        exporting::RenderReportPdf(resultfile::fromCp1251(resultName_), memoText(), ChartTime->model()));
+        exporting::RenderReportPdf(resultfile::fromCp1251(resultName_), memoText(), ChartTime->model()),
+        files::Streams::FailWithoutReader);
 }
 
 } // namespace app

@@ -29,9 +29,9 @@ QString temporaryName()
     return QStringLiteral(".vesk-%1.tmp").arg(r, 16, 16, QLatin1Char('0'));
 }
 
-void streamInto(const QString& path, const QByteArray& bytes)
+void streamInto(const QString& path, const QByteArray& bytes, bool waitForReader)
 {
-    OutputFile out = OutputFile::openStream(path);
+    OutputFile out = OutputFile::openStream(path, waitForReader);
     if (!out.isOpen())
         throw CannotCreate(path);
     if (!out.write(bytes) || !out.close())
@@ -90,7 +90,7 @@ void Discard(const StagedFile& staged)
     platform::removeEntry(staged.temporary);
 }
 
-void WriteFileAtomically(const QString& path, const QByteArray& bytes)
+void WriteFileAtomically(const QString& path, const QByteArray& bytes, Streams streams)
 {
     Entry at = platform::lookUp(path);
     QString target = path;
@@ -111,7 +111,7 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes)
     case Kind::Symlink:
         throw CannotCreate(path);
     case Kind::Special:
-        streamInto(path, bytes);
+        streamInto(path, bytes, streams == Streams::WaitForReader);
         return;
     case Kind::Regular:
         if (!at.ownerMayWrite())

@@ -21,12 +21,18 @@ namespace files {
 /// - a link to a regular file or device is followed, as a shell redirect
 ///   would; a dangling link is itself replaced, so nothing is created where it
 ///   points;
-/// - a device or FIFO is written into as a stream (so /dev/null works);
+/// - a device or FIFO is written into as a stream (so /dev/null works); a
+///   FIFO without a reader is waited on only with Streams::WaitForReader;
 /// - a folder is refused.
 /// The data is on the disk when the function returns. Throws WriteError:
 /// "Cannot create file PATH", "File name too long: PATH", "Stream write error"
 /// (a full disk, a file size limit); an existing file then stays as it was.
-void WriteFileAtomically(const QString& path, const QByteArray& bytes);
+enum class Streams {
+    WaitForReader, ///< as a shell redirect does (the command line)
+    FailWithoutReader, ///< "Cannot create file" instead (the window must not hang)
+};
+void WriteFileAtomically(
+    const QString& path, const QByteArray& bytes, Streams streams = Streams::WaitForReader);
 
 /// Writes bytes to the standard output; throws WriteError "Stream write error".
 void WriteToStandardOutput(const QByteArray& bytes);

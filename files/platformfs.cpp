@@ -150,12 +150,15 @@ OutputFile OutputFile::createNew(const QString& path, Status& status)
     return OutputFile(fd, true);
 }
 
-OutputFile OutputFile::openStream(const QString& path)
+OutputFile OutputFile::openStream(const QString& path, bool waitForReader)
 {
     int fd;
     do
-        fd = ::open(native(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(
+            native(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | (waitForReader ? 0 : O_NONBLOCK));
     while (fd < 0 && errno == EINTR);
+    if (fd >= 0 && !waitForReader)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); // a full pipe is then waited on
     return OutputFile(fd, true);
 }
 
@@ -387,7 +390,7 @@ OutputFile OutputFile::createNew(const QString& path, Status& status)
     return OutputFile(fd, true);
 }
 
-OutputFile OutputFile::openStream(const QString& path)
+OutputFile OutputFile::openStream(const QString& path, bool)
 {
     return OutputFile(_wopen(native(path).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT), true);
 }

@@ -63,8 +63,9 @@ public:
     /// writing; permission bits 0666 less the umask.
     static OutputFile createNew(const QString& path, Status& status);
     /// Opens an existing device or FIFO for writing as a stream: no creation,
-    /// no truncation. Waits for a reader on a FIFO, as a shell redirect does.
-    static OutputFile openStream(const QString& path);
+    /// no truncation. With waitForReader a FIFO without a reader waits for
+    /// one, as a shell redirect does; without, it fails at once.
+    static OutputFile openStream(const QString& path, bool waitForReader);
     /// The process's standard output (not closed by this object).
     static OutputFile standardOutput();
 

@@ -25,6 +25,7 @@
 #include <optional>
 
 #if !defined(_WIN32)
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -313,6 +314,15 @@ void TestForm1Save::replacingAsksOnceAboutTheRealName()
     form_->mmAnalysis->trigger();
     QCOMPARE(chooser_->replaceAsked.size(), 4);
     QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(errors_.isEmpty());
+    // A FIFO nobody reads fails at once instead of hanging the window.
+    const QString fifo = path(QStringLiteral("fifo.txt"));
+    QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    chooser_->saveAnswers = {fifo};
+    chooser_->replaceAnswers = {true};
+    form_->mmAnalysis->trigger();
+    QCOMPARE(errors_, QStringList{QStringLiteral("Cannot create file ") + fifo + '.'});
+    errors_.clear();
 #endif
     QVERIFY(errors_.isEmpty());
 }
