@@ -29,7 +29,7 @@ void TestCliHelp::toolHelp()
     QCOMPARE(r.err, QByteArray());
     QVERIFY(r.out.startsWith("Usage: vesk-zrt-cli [--config FILE] COMMAND [ARGUMENTS]\n"));
     const QSet<QString> commands = helpEntries(r.out, QStringLiteral("Commands:"));
-    for (const char* name : {"report", "chart", "gif", "export", "help"})
+    for (const char* name : {"report", "chart", "gif", "export", "pdf", "summary", "help"})
         QVERIFY2(commands.contains(QLatin1String(name)), name);
     QCOMPARE(helpEntries(r.out, QStringLiteral("Global options (before COMMAND):")),
         (QSet<QString>{"--config", "-h", "--help", "-v", "--version"}));
@@ -79,14 +79,22 @@ void TestCliHelp::commandOptions_data()
     QTest::addColumn<QString>("usage");
     QTest::addColumn<QStringList>("options"); // every one, -h/--help aside
     QTest::addColumn<QStringList>("mentioned"); // texts the options' lines must hold (defaults)
+    const QString toStdout = QStringLiteral("(- for standard output)");
     QTest::newRow("report") << "report"
                             << "report RESULT_FILE [-o OUT]" << QStringList{"-o", "--output"}
-                            << QStringList{"(default: standard output)"};
+                            << QStringList{toStdout, "(default: standard output)"};
     QTest::newRow("chart") << "chart"
                            << "chart RESULT_FILE -o OUT.gif" << QStringList{"-o", "--output"}
-                           << QStringList{};
+                           << QStringList{toStdout};
     QTest::newRow("gif") << "gif"
-                         << "gif IMAGE -o OUT.gif" << QStringList{"-o", "--output"} << QStringList{};
+                         << "gif IMAGE -o OUT.gif" << QStringList{"-o", "--output"} << QStringList{toStdout};
+    QTest::newRow("pdf") << "pdf"
+                         << "pdf RESULT_FILE -o OUT.pdf" << QStringList{"-o", "--output"}
+                         << QStringList{toStdout};
+    QTest::newRow("summary") << "summary"
+                             << "summary PATH... -o OUT.csv [--delimiter CHAR]"
+                             << QStringList{"-o", "--output", "--delimiter"}
+                             << QStringList{"- writes it to standard output", "(default: ,)"};
     QTest::newRow("export")
         << "export"
         << "export PATH... [-d OUTDIR] [-j N] [--mkdir] [--force] [--pdf]"
