@@ -83,7 +83,8 @@ void TestStartup::withoutDisplay_data()
     QTest::newRow("--help") << QStringList{"--help"} << QString() << 0 << UsageText() << QString();
     QTest::newRow("-h beside a Qt option")
         << QStringList{"-platform", "xcb", "-h"} << QString() << 0 << UsageText() << QString();
-    QTest::newRow("--version") << QStringList{"--version"} << QString() << 0 << "vesk-zrt 1.01\n"
+    QTest::newRow("--version") << QStringList{"--version"} << QString() << 0
+                               << QStringLiteral("vesk-zrt %1\n").arg(QLatin1String(vesk::kVersion))
                                << QString();
 #if !defined(_WIN32) // Windows always has its display
     QTest::newRow("no display") << QStringList{} << QString() << 1 << QString() << noDisplay;
