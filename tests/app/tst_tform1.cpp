@@ -273,6 +273,20 @@ void TestForm1::designedLayout()
     // The window menu's maximise brings the opening state back.
     form.WMSysCommand(kScMaximize);
     QVERIFY(form.isMaximized());
+
+    // Its commands follow the window's state each time it opens.
+    const auto enabled = [&form](int command) {
+        for (QAction* a : form.windowMenu->actions())
+            if (a->data().toInt() == command)
+                return a->isEnabled();
+        qFatal("no window command %d", command);
+    };
+    emit form.windowMenu->aboutToShow();
+    QVERIFY(enabled(kScRestore) && !enabled(kScMaximize) && enabled(kScMinimize) && enabled(kScClose));
+    form.showNormal();
+    QTRY_VERIFY(!form.isMaximized());
+    emit form.windowMenu->aboutToShow();
+    QVERIFY(!enabled(kScRestore) && enabled(kScMaximize) && enabled(kScMinimize));
 }
 
 void TestForm1::aboutFromTheWindowMenu()
