@@ -3,6 +3,7 @@
 #include "dialogflags.h"
 
 #include "errorbox.h"
+#include "nativesavedialog.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -94,6 +95,12 @@ bool QtFileChooser::chooseOpen(QWidget* parent, FileDialogState& dialog)
 
 bool QtFileChooser::chooseSave(QWidget* parent, exporting::SaveDialogState& dialog)
 {
+    if (HasNativeSaveDialog()) {
+        const std::optional<QString> chosen = RunNativeSaveDialog(parent, dialog);
+        if (chosen)
+            dialog.fileName = *chosen;
+        return chosen.has_value();
+    }
     return runDialog(*makeSaveDialog(parent, dialog), dialog.fileName);
 }
 
