@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
-#include <optional>
 #include <thread>
 
 namespace exporting {
@@ -298,30 +297,29 @@ BatchSummary RunBatchExport(
             ++done;
         }
     };
-    struct Flushing {
-        std::size_t begin, end;
-        std::future<bool> durable;
-    };
-    std::optional<Flushing> pending;
+    // The chunk being flushed while the next one is staged.
+    std::size_t flushingBegin = 0, flushingEnd = 0;
+    std::future<bool> flushing;
     for (std::size_t begin = 0; begin < count; begin += kChunk) {
         const std::size_t end = std::min(count, begin + kChunk);
         stage(begin, end);
         if (stopRequested()) {
             discard(begin, end);
-            if (pending) {
-                pending->durable.wait();
-                discard(pending->begin, pending->end);
-                pending.reset();
+            if (flushing.valid()) {
+                flushing.wait();
+                discard(flushingBegin, flushingEnd);
             }
             summary.stopped = true;
-            break;
+            return summary;
         }
-        if (pending)
-            publish(pending->begin, pending->end, pending->durable.get());
-        pending = Flushing{begin, end, flush(begin, end)};
+        if (flushing.valid())
+            publish(flushingBegin, flushingEnd, flushing.get());
+        flushingBegin = begin;
+        flushingEnd = end;
+        flushing = flush(begin, end);
     }
-    if (pending)
-        publish(pending->begin, pending->end, pending->durable.get());
+    if (flushing.valid())
+        publish(flushingBegin, flushingEnd, flushing.get());
     return summary;
 }
 
