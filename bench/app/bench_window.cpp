@@ -136,7 +136,7 @@ void BM_Open(benchmark::State& state, qsizetype lines, qsizetype width, bool ref
             return;
         }
         const double ms = out[0].toDouble(), peakMB = out[2].toDouble() * 1024 / 1e6;
-        const QByteArray message = out[1];
+        const QByteArray& message = out[1];
         state.SetIterationTime(ms / 1000);
         state.counters["lines"] = double(lines);
         state.counters["peak_MB"] = peakMB;

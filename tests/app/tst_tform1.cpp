@@ -346,25 +346,25 @@ void TestForm1::keyboardChoiceInTheMenuBarIsHighlighted()
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     QMenuBar* bar = form_->menuBar();
-    const QRect open = bar->actionGeometry(form_->mmOpen);
-    const QRect save = bar->actionGeometry(form_->mmSave->menuAction());
+    const QRect openItem = bar->actionGeometry(form_->mmOpen);
+    const QRect saveItem = bar->actionGeometry(form_->mmSave->menuAction());
     const QImage idle = bar->grab().toImage();
 
     QTest::keyPress(form_.get(), Qt::Key_Alt, Qt::AltModifier);
     QTest::keyRelease(form_.get(), Qt::Key_Alt);
     QTRY_COMPARE(bar->activeAction(), form_->mmOpen);
     QImage now = bar->grab().toImage();
-    QVERIFY(now.copy(open) != idle.copy(open));
-    QVERIFY(now.copy(save) == idle.copy(save));
+    QVERIFY(now.copy(openItem) != idle.copy(openItem));
+    QVERIFY(now.copy(saveItem) == idle.copy(saveItem));
 
     QTest::keyClick(bar, Qt::Key_Right);
     QTRY_COMPARE(bar->activeAction(), form_->mmSave->menuAction());
     now = bar->grab().toImage();
-    QVERIFY(now.copy(save) != idle.copy(save));
-    QVERIFY(now.copy(open) == idle.copy(open));
+    QVERIFY(now.copy(saveItem) != idle.copy(saveItem));
+    QVERIFY(now.copy(openItem) == idle.copy(openItem));
     if (style == QLatin1String("Fusion")) { // drawn in the highlight colour
         const QRgb highlight = bar->palette().color(QPalette::Highlight).rgb();
-        const QPoint inside = save.center() - QPoint(save.width() / 2 - 2, 0);
+        const QPoint inside = saveItem.center() - QPoint(saveItem.width() / 2 - 2, 0);
         QCOMPARE(QColor(now.pixel(inside)).rgb(), highlight);
     }
     QTest::keyClick(bar, Qt::Key_Escape);
