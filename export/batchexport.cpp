@@ -159,7 +159,7 @@ BatchSummary RunBatchExport(
     parallelFor(count, options.jobs, [&](std::size_t i) {
         Plan& plan = plans[i];
         plan.error = inputs[i].error;
-        if (!plan.error.isEmpty())
+        if (!plan.error.isEmpty() || stopRequested())
             return;
         try {
             const resultfile::OpenOutcome outcome
@@ -172,6 +172,12 @@ BatchSummary RunBatchExport(
             plan.error = files::UserMessage(std::current_exception());
         }
     });
+
+    if (stopRequested()) {
+        BatchSummary stopped;
+        stopped.stopped = true;
+        return stopped;
+    }
 
     // 2. Claim the names in input order against what the folder holds, read
     //    once; inputs are told apart from outputs by device and inode.
