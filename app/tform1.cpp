@@ -97,6 +97,7 @@ void TForm1::buildPanel()
     ChartTime = new chart::ChartWidget(paTest);
     ChartTime->setObjectName(QStringLiteral("ChartTime"));
     ChartTime->setGeometry(chart::kChartRect);
+    ChartTime->setHandlerRunner(&RunHandler);
 
     meAnalysis = new QPlainTextEdit(paTest);
     meAnalysis->setObjectName(QStringLiteral("meAnalysis"));

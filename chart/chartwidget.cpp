@@ -59,7 +59,11 @@ void ChartWidget::paintEvent(QPaintEvent*)
 
 void ChartWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    ChartTimeMouseMove(event->position().toPoint());
+    const QPoint pos = event->position().toPoint();
+    if (runner_)
+        runner_([this, pos] { ChartTimeMouseMove(pos); });
+    else
+        ChartTimeMouseMove(pos);
     QWidget::mouseMoveEvent(event);
 }
 

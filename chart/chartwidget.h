@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+#include <utility>
+
 namespace chart {
 
 /// The chart widget. It places itself at (1, 1) in its parent with the fixed
@@ -35,6 +38,13 @@ public:
     /// title becomes the label of the N+ point under it, or "Номер задания".
     void ChartTimeMouseMove(const QPoint& pos);
 
+    /// Runs a mouse handler: the window hands in its one catch point, so
+    /// that a failure inside the hover read-out (a failed allocation) reaches
+    /// the error box instead of Qt's event loop. Without one, handlers run
+    /// as they are.
+    using HandlerRunner = std::function<void(const std::function<void()>&)>;
+    void setHandlerRunner(HandlerRunner runner) { runner_ = std::move(runner); }
+
     /// The chart painted off screen at the widget's size (device pixel
     /// ratio 1), with the current bottom axis title, as the screen shows it.
     QImage renderImage() const;
@@ -59,6 +69,7 @@ protected:
 private:
     ChartModel model_;
     ChartLayout lastLayout_;
+    HandlerRunner runner_;
 };
 
 } // namespace chart

@@ -84,6 +84,7 @@ private slots:
     void placementAndSize();
     void hoverReadOut();
     void hoverOnPlotEdges();
+    void mouseHandlerRunsThroughTheRunner();
     void regressionClearResetsHoverTitle();
     void failingFillKeepsEarlierPoints();
     void offscreenRenderIsTheScreenPicture();
@@ -183,6 +184,20 @@ void TestChartWidget::hoverOnPlotEdges()
         moveTo(e.at);
         QCOMPARE(chartWidget->bottomAxisTitle(), e.inside ? kNoPoint : label);
     }
+}
+
+// The window hands in its catch point: what the hover throws must reach it.
+void TestChartWidget::mouseHandlerRunsThroughTheRunner()
+{
+    int runs = 0;
+    chartWidget->setHandlerRunner([&runs](const std::function<void()>& handler) {
+        ++runs;
+        handler();
+    });
+    moveTo(chartWidget->lastLayout().dataPoints[2]);
+    QCOMPARE(runs, 1);
+    QCOMPARE(chartWidget->bottomAxisTitle(), QStringLiteral("N+ 21, N- 0, Nadd 2"));
+    chartWidget->setHandlerRunner({});
 }
 
 void TestChartWidget::regressionClearResetsHoverTitle()

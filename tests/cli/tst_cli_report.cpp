@@ -33,6 +33,7 @@ private slots:
     void init();
     void reportToStdout();
     void reportToFile();
+    void regressionScrambledNulsEndTheText();
     void demoFile();
     void failures_data();
     void failures();
@@ -80,6 +81,18 @@ void TestCliReport::reportToFile()
     QFile file(out);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), expectedReport(fixtures::validLines()));
+}
+
+// A file padded with scrambled NULs once reported an extra line of garbage.
+void TestCliReport::regressionScrambledNulsEndTheText()
+{
+    const QString padded = path(QStringLiteral("padded.cry"));
+    QVERIFY(fixtures::writeResultFile(
+        padded, fixtures::joinLines(fixtures::validLines()) + QByteArray(64, '\0')));
+    const fixtures::CliRun r
+        = fixtures::runCli({QStringLiteral("--config"), ini, QStringLiteral("report"), padded});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, expectedReport(fixtures::validLines()));
 }
 
 void TestCliReport::demoFile()
