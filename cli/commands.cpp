@@ -201,7 +201,10 @@ QString toolHelp(const QString& exeDir)
                 QStringLiteral("the work failed: the reason is on standard error, and no output is left "
                                "half-written")},
             {QStringLiteral("2"),
-                QStringLiteral("usage error: the command line is wrong; nothing was read or written")}});
+                QStringLiteral("usage error: the command line is wrong; nothing was read or written")},
+            {QStringLiteral("130, 143"),
+                QStringLiteral("export was stopped by Ctrl-C (SIGINT) or SIGTERM, after removing its "
+                               "temporary files")}});
 
     text += QStringLiteral("\nExamples:\n"
                            "  vesk-zrt-cli --config ~/zrt.ini report Data/demo.cry\n"

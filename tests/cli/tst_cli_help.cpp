@@ -34,10 +34,10 @@ void TestCliHelp::toolHelp()
     QCOMPARE(helpEntries(r.out, QStringLiteral("Global options (before COMMAND):")),
         (QSet<QString>{"--config", "-h", "--help", "-v", "--version"}));
     const QStringList codes = fixtures::helpSection(r.out, QStringLiteral("Exit codes:"));
-    QVERIFY(codes.size() >= 3);
-    QVERIFY(codes[0].startsWith("  0  success"));
-    QVERIFY(codes.filter(QRegularExpression("^  1  the work failed")).size() == 1);
-    QVERIFY(codes.filter(QRegularExpression("^  2  usage error")).size() == 1);
+    QCOMPARE(codes.filter(QRegularExpression("^  0 +success$")).size(), 1);
+    QCOMPARE(codes.filter(QRegularExpression("^  1 +the work failed")).size(), 1);
+    QCOMPARE(codes.filter(QRegularExpression("^  2 +usage error")).size(), 1);
+    QCOMPARE(codes.filter(QRegularExpression("^  130, 143 +export was stopped")).size(), 1);
     // The real places of the key, as this build's program looks for them.
     const QString key = fixtures::helpSection(r.out, QStringLiteral("The key:")).join(u' ');
 #if defined(_WIN32) // with its drive letter
