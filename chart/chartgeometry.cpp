@@ -30,6 +30,8 @@ QFont pixelFont(int pixels)
     font.setPixelSize(pixels);
     // Grey antialiasing only: sub-pixel colours would differ between screens.
     font.setStyleStrategy(QFont::NoSubpixelAntialias);
+    // Unhinted, the same font file gives the same pixels on Linux and Windows.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 

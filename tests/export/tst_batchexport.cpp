@@ -178,10 +178,12 @@ void TestBatchExport::pdfIsAThirdOutput()
         (QStringList{"First ZRT.gif", "First ZRT.pdf", "First ZRT.txt", "Второй ZRT.gif", "Второй ZRT.pdf",
             "Второй ZRT.txt"}));
     const QString pdf = out("Второй ZRT.pdf");
-    QCOMPARE(fixtures::pdfInfo(pdf).value("Title"), QStringLiteral("Второй"));
-    const QString text = fixtures::pdfText(pdf);
-    QVERIFY(text.contains(QStringLiteral("Испытуемый: Сидоров П. П.")));
-    QVERIFY(text.contains(QStringLiteral("стр. 1 из 1")));
+    if (fixtures::kPopplerRuns) {
+        QCOMPARE(fixtures::pdfInfo(pdf).value("Title"), QStringLiteral("Второй"));
+        const QString text = fixtures::pdfText(pdf);
+        QVERIFY(text.contains(QStringLiteral("Испытуемый: Сидоров П. П.")));
+        QVERIFY(text.contains(QStringLiteral("стр. 1 из 1")));
+    }
 }
 
 void TestBatchExport::existingPdfNeedsForce()
@@ -235,7 +237,9 @@ void TestBatchExport::cliSummaryAndExitCode()
     r = fixtures::runCli({"--config", ini, "export", dir->filePath("in"), "-d", out(), "--force", "--pdf"});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.endsWith("1 exported, 0 failed\n"));
-    QCOMPARE(fixtures::pdfInfo(out("One ZRT.pdf")).value("Title"), QStringLiteral("One"));
+    QVERIFY(QFile::exists(out("One ZRT.pdf")));
+    if (fixtures::kPopplerRuns)
+        QCOMPARE(fixtures::pdfInfo(out("One ZRT.pdf")).value("Title"), QStringLiteral("One"));
 }
 
 void TestBatchExport::cliOutDir()

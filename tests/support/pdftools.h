@@ -14,6 +14,15 @@
 
 namespace fixtures {
 
+/// Whether the tools can run here: they are Linux programs, which the Windows
+/// build's tests (under wine) cannot start; the Linux run reads back the same
+/// documents.
+#if defined(_WIN32)
+inline constexpr bool kPopplerRuns = false;
+#else
+inline constexpr bool kPopplerRuns = true;
+#endif
+
 /// Standard output of a poppler tool; empty when it fails or is missing.
 inline QByteArray runPoppler(const QString& tool, const QStringList& args)
 {
