@@ -218,10 +218,18 @@ Status renameNoReplace(const QString& from, const QString& to)
         return statusOf(errno);
 #endif
     // No RENAME_NOREPLACE here: a hard link is created only where no name is.
-    if (::link(a.constData(), b.constData()) != 0)
+    if (::link(a.constData(), b.constData()) == 0) {
+        ::unlink(a.constData());
+        return Status::Ok;
+    }
+    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
         return statusOf(errno);
-    ::unlink(a.constData());
-    return Status::Ok;
+    // Neither (a FUSE folder without hard links): look, then rename. Another
+    // writer could slip in between; nothing better is offered there.
+    struct stat st { };
+    if (::lstat(b.constData(), &st) == 0)
+        return Status::Exists;
+    return renameReplace(from, to);
 }
 
 Status renameReplace(const QString& from, const QString& to)

@@ -90,7 +90,8 @@ private:
 
 /// Renames from to to, failing with Status::Exists when to exists (also as a
 /// dangling link or a name differing only in case on a case-insensitive
-/// folder), atomically where the system allows it.
+/// folder), atomically where the system allows it (renameat2, else a hard
+/// link; a file system with neither gets a look before the rename).
 Status renameNoReplace(const QString& from, const QString& to);
 /// Renames from over to, replacing the entry at to (never following a link).
 Status renameReplace(const QString& from, const QString& to);
