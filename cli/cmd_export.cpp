@@ -49,13 +49,23 @@ public:
                    .arg(done)
                    .arg(total)
                    .arg(name);
-        if (done == total)
+        open_ = done != total;
+        if (!open_)
             err << '\n';
         err.flush();
     }
 
+    /// Ends a bar line left open by a run that stopped early.
+    void finish()
+    {
+        if (open_)
+            QTextStream(stderr) << '\n';
+        open_ = false;
+    }
+
 private:
     bool terminal_;
+    bool open_ = false;
 };
 
 int runExport(const GlobalOptions& globals, const QCommandLineParser& parser)
@@ -102,6 +112,7 @@ int runExport(const GlobalOptions& globals, const QCommandLineParser& parser)
     options.stopRequested = [] { return files::platform::interruptSignal() != 0; };
     ProgressPrinter printer;
     const exporting::BatchSummary summary = exporting::RunBatchExport(options, key, std::ref(printer));
+    printer.finish();
     QTextStream out(stdout);
     out << QStringLiteral("%1 exported, %2 failed\n").arg(summary.exported).arg(summary.failures.size());
     out.flush();
