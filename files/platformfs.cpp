@@ -43,6 +43,9 @@ void catchInterrupts()
 {
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
+#ifdef SIGHUP
+    std::signal(SIGHUP, onInterrupt); // the terminal closed
+#endif
 }
 
 int interruptSignal()

@@ -129,7 +129,8 @@ bool openForReading(QFile& file, const QString& path);
 
 /// Makes a write beyond the file size limit fail instead of killing the process.
 void ignoreFileSizeSignal();
-/// From now on SIGINT and SIGTERM only set a flag, read by interruptSignal().
+/// From now on SIGINT, SIGTERM (and SIGHUP where there is one) only set a
+/// flag, read by interruptSignal().
 void catchInterrupts();
 /// The signal that arrived since catchInterrupts(), 0 for none.
 int interruptSignal();
