@@ -54,8 +54,9 @@ inline constexpr char16_t kMainCaption[]
 
 /// The most lines a decoded result text may have for the window to show it;
 /// Open refuses a text of more with "Text exceeds memo capacity", leaving
-/// everything as it was. At this many lines an Open takes about a second and
-/// some 200 MB here (bench/app); a real result file has a few dozen.
+/// everything as it was. At the limit an Open blocks the window for about a
+/// second and peaks at some 550 MB with the longest lines the 64 MiB allow
+/// (bench/app); a real result file has a few dozen lines.
 inline constexpr qsizetype kMaxMemoLines = 200'000;
 
 /// The open dialog's filter, "shown text|patterns".

@@ -7,9 +7,9 @@
 // limit and 15 M two-character lines (60 MB), which must be refused.
 //
 // Every case runs in a fresh process: the window in a child of a small copy
-// of this program (--measure), which reads the child's peak resident size
-// with wait4 (a process started straight from this one would count this
-// one's own peak as its own, since exec keeps the larger).
+// of this program (--measure, bench/support/childpeak.h).
+#include "childpeak.h"
+
 #include "app/errorbox.h"
 #include "app/tform1.h"
 #include "resultfile/resultfile.h"
@@ -26,13 +26,6 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#if defined(Q_OS_UNIX)
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-extern char** environ;
-#endif
 
 namespace {
 
@@ -84,31 +77,6 @@ int openChild(const QString& path)
     return 0;
 }
 
-/// The --measure mode: runs this program with args, passes on what it
-/// prints, then prints its peak resident size in kilobytes.
-int measureChild(char** args)
-{
-#if defined(Q_OS_UNIX)
-    std::vector<char*> argv;
-    for (; *args; ++args)
-        argv.push_back(*args);
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return 1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return 1;
-    std::fflush(stdout);
-    std::printf("%ld\n", usage.ru_maxrss); // kilobytes on Linux
-    return 0;
-#else
-    Q_UNUSED(args);
-    return 1; // not on Windows: no peak of a child to read
-#endif
-}
-
 void BM_Open(benchmark::State& state, qsizetype lines, qsizetype width, bool refused)
 {
     QTemporaryDir dir;
@@ -153,7 +121,7 @@ void BM_Open(benchmark::State& state, qsizetype lines, qsizetype width, bool ref
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]) == kMeasure)
-        return measureChild(argv + 2);
+        return bench::RunAndPrintPeak(argv + 2, false);
     if (argc > 2 && std::string(argv[1]) == kOpen)
         return openChild(QString::fromLocal8Bit(argv[2]));
     selfPath = QString::fromLocal8Bit(argv[0]);

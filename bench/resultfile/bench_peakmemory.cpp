@@ -4,6 +4,7 @@
 // small copy of this program (--measure), which reads its peak resident size
 // with wait4: a process started straight from this one would count this
 // one's own peak (the fixtures) as its own, since exec keeps the larger.
+#include "childpeak.h"
 #include "resultfile/resultfile.h"
 
 #include <QByteArray>
@@ -19,15 +20,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#if defined(Q_OS_UNIX)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-extern char** environ;
-#endif
 
 namespace {
 
@@ -131,30 +123,11 @@ double runPeak(const QStringList& args)
 /// resident size in kilobytes; exit 0 only when it ran and succeeded.
 int measureChild(char** args)
 {
-#if defined(Q_OS_UNIX)
     std::vector<char*> argv{const_cast<char*>(VESK_CLI_PATH)};
     for (; *args; ++args)
         argv.push_back(*args);
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return 1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return 1;
-    std::printf("%ld\n", usage.ru_maxrss); // kilobytes on Linux
-    return 0;
-#else
-    Q_UNUSED(args);
-    return 1; // not on Windows: no peak of a child to read
-#endif
+    return bench::RunAndPrintPeak(argv.data(), true);
 }
 
 void report(benchmark::State& state, double peak, double inputBytes, int workers)
