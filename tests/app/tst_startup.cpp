@@ -78,8 +78,6 @@ void TestStartup::withoutDisplay_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
-    const QString noDisplay = QStringLiteral("vesk-zrt: cannot open the window: no display could be reached "
-                                             "(is DISPLAY or WAYLAND_DISPLAY set?).\n");
     QTest::newRow("--help") << QStringList{"--help"} << QString() << 0 << UsageText() << QString();
     QTest::newRow("-h beside a Qt option")
         << QStringList{"-platform", "xcb", "-h"} << QString() << 0 << UsageText() << QString();
@@ -87,6 +85,8 @@ void TestStartup::withoutDisplay_data()
                                << QStringLiteral("vesk-zrt %1\n").arg(QLatin1String(vesk::kVersion))
                                << QString();
 #if !defined(_WIN32) // Windows always has its display
+    const QString noDisplay = QStringLiteral("vesk-zrt: cannot open the window: no display could be reached "
+                                             "(is DISPLAY or WAYLAND_DISPLAY set?).\n");
     QTest::newRow("no display") << QStringList{} << QString() << 1 << QString() << noDisplay;
     QTest::newRow("a file, no display") << QStringList{"a.cry"} << QString() << 1 << QString() << noDisplay;
 #endif
