@@ -34,13 +34,15 @@ constexpr std::array<char16_t, 128> kHigh = {
 // clang-format on
 
 // Unicode -> byte for the upper half, sorted by code point for the search.
-constexpr auto kReverse = [] {
+constexpr std::array<std::pair<char16_t, unsigned char>, 128> MakeReverse()
+{
     std::array<std::pair<char16_t, unsigned char>, 128> r{};
     for (std::size_t i = 0; i < kHigh.size(); ++i)
         r[i] = {kHigh[i], static_cast<unsigned char>(0x80 + i)};
     std::sort(r.begin(), r.end());
     return r;
-}();
+}
+constexpr auto kReverse = MakeReverse();
 
 } // namespace
 

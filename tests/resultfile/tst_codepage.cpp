@@ -58,7 +58,8 @@ void TestCodepage::sameAsIconv()
     QSKIP("iconv is a Linux oracle");
 #else
     iconv_t cd = iconv_open("UTF-16LE", "WINDOWS-1251");
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    // iconv_open's documented failure value.
+    if (cd == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr)
         QSKIP("the C library has no WINDOWS-1251 converter");
     for (int b = 0; b < 256; ++b) {
         char in = static_cast<char>(b);
