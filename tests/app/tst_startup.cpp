@@ -90,9 +90,11 @@ void TestStartup::withoutDisplay_data()
     QTest::newRow("no display") << QStringList{} << QString() << 1 << QString() << noDisplay;
     QTest::newRow("a file, no display") << QStringList{"a.cry"} << QString() << 1 << QString() << noDisplay;
 #endif
+#if !defined(_WIN32) // there a failed start ends in abort(), which shows a message box
     QTest::newRow("no such platform")
         << QStringList{} << "nosuch" << 1 << QString()
         << "vesk-zrt: cannot open the window: the display platform \"nosuch\" could not be started.\n";
+#endif
     QTest::newRow("usage error") << QStringList{"a.cry", "b.cry"} << "offscreen" << 2 << QString()
                                  << "vesk-zrt: only one result file can be opened\n"
                                     "Usage: vesk-zrt [--config FILE] [RESULT_FILE]\n"
