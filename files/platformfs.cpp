@@ -460,9 +460,25 @@ Status renameReplace(const QString& from, const QString& to)
     return statusOfLastError();
 }
 
-bool exchange(const QString&, const QString&)
+bool exchange(const QString& a, const QString& b)
 {
-    return false;
+    // Windows has no swap: three renames through a name beside a, each step
+    // undone when the next fails. a is one of our hidden temporaries, so the
+    // third name is hidden and ours too; only a kill between the steps can
+    // leave it behind.
+    const std::wstring from = native(a), to = native(b), aside = native(a + QStringLiteral("-old"));
+    if (!MoveFileExW(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH))
+        return false;
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        MoveFileExW(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+        return false;
+    }
+    if (!MoveFileExW(aside.c_str(), from.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        MoveFileExW(to.c_str(), from.c_str(), MOVEFILE_WRITE_THROUGH);
+        MoveFileExW(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+        return false;
+    }
+    return true;
 }
 
 bool removeEntry(const QString& path)

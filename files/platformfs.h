@@ -95,7 +95,8 @@ private:
 Status renameNoReplace(const QString& from, const QString& to);
 /// Renames from over to, replacing the entry at to (never following a link).
 Status renameReplace(const QString& from, const QString& to);
-/// Swaps the two names atomically; false when the system cannot.
+/// Swaps the two names (atomically on Linux; on Windows by three renames,
+/// each undone when the next fails); false when they could not be swapped.
 bool exchange(const QString& a, const QString& b);
 /// Removes the entry at path (a link itself, not its target).
 bool removeEntry(const QString& path);

@@ -291,10 +291,6 @@ void TestAtomicWriter::longNames()
 
 void TestAtomicWriter::publishTogetherIsAllOrNothing()
 {
-#if defined(_WIN32)
-    QSKIP("taking a published file back is not yet right on Windows: a replaced first file keeps its new "
-          "content");
-#endif
     const QString a = dir->filePath("a.txt"), b = dir->filePath("b.gif");
     WriteFileAtomically(a, "old a");
     WriteFileAtomically(b, "old b");
