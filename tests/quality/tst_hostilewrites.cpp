@@ -296,30 +296,18 @@ QString expand(QString text, const Scene& s)
     return text.replace("{in}", s.in).replace("{out}", s.out).replace("{root}", s.root);
 }
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out, err;
-};
+using Run = fixtures::CliRun;
 
 Run runCli(const Scene& s, const QStringList& args, rlim_t fileSizeLimit = RLIM_INFINITY)
 {
-    QProcess p;
+    std::function<void()> limitFileSize;
     if (fileSizeLimit != RLIM_INFINITY)
-        p.setChildProcessModifier([fileSizeLimit] {
+        limitFileSize = [fileSizeLimit] {
             const rlimit limit{fileSizeLimit, fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
-        });
-    p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), QStringList{"--config", s.ini} + args);
-    Run r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+        };
+    return fixtures::runProgram(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"),
+        QStringList{"--config", s.ini} + args, 60000, {}, limitFileSize);
 }
 
 } // namespace

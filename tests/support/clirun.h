@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace fixtures {
 
 struct CliRun {
@@ -15,11 +17,18 @@ struct CliRun {
 };
 
 /// Runs `program` with `args`, the test's environment plus `extraEnv`
-/// ("NAME=VALUE" each).
-inline CliRun runProgram(
-    const QString& program, const QStringList& args, int timeoutMs = 60000, const QStringList& extraEnv = {})
+/// ("NAME=VALUE" each); `inChild`, when set, runs in the child before the
+/// program starts (POSIX only: resource limits and the like).
+inline CliRun runProgram(const QString& program, const QStringList& args, int timeoutMs = 60000,
+    const QStringList& extraEnv = {}, const std::function<void()>& inChild = {})
 {
     QProcess p;
+#ifdef Q_OS_UNIX
+    if (inChild)
+        p.setChildProcessModifier(inChild);
+#else
+    Q_UNUSED(inChild);
+#endif
     if (!extraEnv.isEmpty()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& entry : extraEnv)
