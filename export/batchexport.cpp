@@ -91,6 +91,14 @@ struct Plan {
     QStringList names; ///< claimed output names, in the order of the outputs
     std::vector<platform::Entry> replaced; ///< per name: the file it replaces (with force), else Missing
     std::vector<files::StagedFile> staged;
+
+    /// Removes the temporaries staged so far; nothing of them is published.
+    void discardStaged()
+    {
+        for (const files::StagedFile& f : staged)
+            files::Discard(f);
+        staged.clear();
+    }
 };
 
 QString publishError(const files::PublishResult& r, const QString& target)
@@ -245,9 +253,7 @@ BatchSummary RunBatchExport(
                         files::StageFile(target, outputs[k].bytes, false, plan.replaced[k], target));
                 }
             } catch (...) {
-                for (const files::StagedFile& s : plan.staged)
-                    files::Discard(s);
-                plan.staged.clear();
+                plan.discardStaged();
                 plan.error = files::UserMessage(std::current_exception());
             }
         });
@@ -271,18 +277,14 @@ BatchSummary RunBatchExport(
         });
     };
     const auto discard = [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            for (const files::StagedFile& s : plans[i].staged)
-                files::Discard(s);
-            plans[i].staged.clear();
-        }
+        for (std::size_t i = begin; i < end; ++i)
+            plans[i].discardStaged();
     };
     const auto publish = [&](std::size_t begin, std::size_t end, bool durable) {
         for (std::size_t i = begin; i < end; ++i) {
             Plan& plan = plans[i];
             if (plan.error.isEmpty() && !durable) {
-                for (const files::StagedFile& s : plan.staged)
-                    files::Discard(s);
+                plan.discardStaged();
                 plan.error = QString::fromUtf8(files::msg::kWriteError);
             } else if (plan.error.isEmpty()) {
                 const files::PublishResult r = files::PublishTogether(plan.staged, options.force);
