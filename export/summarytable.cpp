@@ -44,9 +44,8 @@ QStringList SummaryRow(const QString& file, const resultfile::OpenOutcome& outco
 {
     const resultfile::DecodedText& text = outcome.text;
     QStringList row{file, resultfile::fromCp1251(outcome.resultName),
-        resultfile::fromCp1251(outcome.subjectInfo),
-        resultfile::fromCp1251(text.line(resultfile::kLineChartTitle)), ShortestDecimal(outcome.mean),
-        ShortestDecimal(outcome.sd)};
+        resultfile::fromCp1251(outcome.subjectInfo), resultfile::fromCp1251(outcome.chartTitle),
+        ShortestDecimal(outcome.mean), ShortestDecimal(outcome.sd)};
     // The band the chart draws. Its edges count as inside, also where binary
     // rounding puts them a hair off the decimal value: 17.4 + 2 x 3.1 comes
     // out as 23.599999999999998, yet an N+ of 23.6 lies on the edge.
