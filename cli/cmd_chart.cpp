@@ -10,18 +10,13 @@ namespace {
 
 int runChart(const GlobalOptions& globals, const QCommandLineParser& parser)
 {
-    const QString out = QStringLiteral("output");
-    if (parser.positionalArguments().size() != 1)
-        return usageError(QStringLiteral("chart takes one result file"), "chart");
-    if (!parser.isSet(out) || parser.value(out).isEmpty())
-        return usageError(QStringLiteral("chart needs -o OUT"), "chart");
-
     const resultfile::OpenOutcome outcome
         = openResult(globals, parser.positionalArguments().front(), resultfile::ReportChoice::Skip);
     if (outcome.error)
         return fail(*outcome.error);
     // Encoded whole before the file is touched: a failure leaves no file behind.
-    writeOutput(parser.value(out), gif::encodeGif(exporting::RenderChartPicture(outcome)));
+    writeOutput(
+        parser.value(QStringLiteral("output")), gif::encodeGif(exporting::RenderChartPicture(outcome)));
     return kExitOk;
 }
 

@@ -1,7 +1,6 @@
 // vesk-zrt-cli export PATH... : both outputs of many result files at once.
 #include "command.h"
 
-#include "app/errortext.h"
 #include "export/batchexport.h"
 #include "export/exporterrors.h"
 #include "export/outputnames.h"
@@ -73,8 +72,6 @@ int runExport(const GlobalOptions& globals, const QCommandLineParser& parser)
     const QString outDirOption = QStringLiteral("dir"), jobsOption = QStringLiteral("jobs"),
                   mkdirOption = QStringLiteral("mkdir"), forceOption = QStringLiteral("force"),
                   pdfOption = QStringLiteral("pdf");
-    if (parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("export needs at least one result file or folder"), "export");
 
     exporting::BatchOptions options;
     options.paths = parser.positionalArguments();
@@ -116,10 +113,7 @@ int runExport(const GlobalOptions& globals, const QCommandLineParser& parser)
     QTextStream out(stdout);
     out << QStringLiteral("%1 exported, %2 failed\n").arg(summary.exported).arg(summary.failures.size());
     out.flush();
-    QTextStream err(stderr);
-    for (const exporting::BatchFailure& f : summary.failures)
-        err << QStringLiteral("vesk-zrt-cli: %1: %2\n")
-                   .arg(Printable(f.path), Printable(app::ErrorBoxText(f.message)));
+    printFailures(summary.failures);
     if (summary.stopped)
         return files::platform::exitCodeForSignal(files::platform::interruptSignal());
     return summary.failures.empty() ? kExitOk : kExitFailed;

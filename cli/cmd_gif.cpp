@@ -23,18 +23,9 @@ constexpr int kAllocationLimitMiB
 
 int runGif(const GlobalOptions&, const QCommandLineParser& parser)
 {
-    const QString output = QStringLiteral("output");
-    const QStringList positional = parser.positionalArguments();
-    if (positional.isEmpty())
-        return usageError(QStringLiteral("no IMAGE given"), kName);
-    if (positional.size() > 1)
-        return usageError(
-            QStringLiteral("one IMAGE only, got %1").arg(positional.mid(1).join(QLatin1Char(' '))), kName);
-    if (!parser.isSet(output) || parser.value(output).isEmpty())
-        return usageError(QStringLiteral("-o OUT.gif is required"), kName);
-
+    const QString input = parser.positionalArguments().front();
     QImageReader::setAllocationLimit(kAllocationLimitMiB);
-    QImageReader reader(positional.front());
+    QImageReader reader(input);
     // A side the writer cannot store fails as the writer would, before
     // gigabytes are decoded for nothing.
     const QSize size = reader.size();
@@ -42,10 +33,10 @@ int runGif(const GlobalOptions&, const QCommandLineParser& parser)
         throw gif::EInvalidGraphicOperation(gif::GifMessage::EncodeFailed);
     const QImage image = reader.read();
     if (image.isNull())
-        return fail(QStringLiteral("cannot read %1: %2").arg(positional.front(), reader.errorString()));
+        return fail(QStringLiteral("cannot read %1: %2").arg(input, reader.errorString()));
     // Encoded whole first; the writer's failures leave OUT as it was, and
     // main() reports them.
-    writeOutput(parser.value(output), gif::encodeGif(image));
+    writeOutput(parser.value(QStringLiteral("output")), gif::encodeGif(image));
     return kExitOk;
 }
 

@@ -12,8 +12,6 @@ constexpr const char* kName = "help";
 int runHelp(const GlobalOptions&, const QCommandLineParser& parser)
 {
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1)
-        return usageError(QStringLiteral("help takes one command"), kName);
     QString text;
     if (positional.isEmpty()) {
         text = toolHelp(QCoreApplication::applicationDirPath());

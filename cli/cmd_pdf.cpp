@@ -10,16 +10,10 @@ namespace {
 
 int runPdf(const GlobalOptions& globals, const QCommandLineParser& parser)
 {
-    const QString out = QStringLiteral("output");
-    if (parser.positionalArguments().size() != 1)
-        return usageError(QStringLiteral("pdf takes one result file"), "pdf");
-    if (!parser.isSet(out) || parser.value(out).isEmpty())
-        return usageError(QStringLiteral("pdf needs -o OUT"), "pdf");
-
     const resultfile::OpenOutcome outcome = openResult(globals, parser.positionalArguments().front());
     if (outcome.error)
         return fail(*outcome.error);
-    writeOutput(parser.value(out), exporting::RenderResultPdf(outcome));
+    writeOutput(parser.value(QStringLiteral("output")), exporting::RenderResultPdf(outcome));
     return kExitOk;
 }
 

@@ -9,9 +9,6 @@ namespace {
 int runReport(const GlobalOptions& globals, const QCommandLineParser& parser)
 {
     const QString out = QStringLiteral("output");
-    if (parser.positionalArguments().size() != 1)
-        return usageError(QStringLiteral("report takes one result file"), "report");
-
     const resultfile::OpenOutcome outcome = openResult(globals, parser.positionalArguments().front());
     if (outcome.error)
         return fail(*outcome.error);

@@ -1,22 +1,16 @@
 // vesk-zrt-cli summary PATH... -o OUT.csv: one CSV row per result file.
 #include "command.h"
 
-#include "app/errortext.h"
 #include "export/summarytable.h"
 
 #include <QCoreApplication>
-#include <QTextStream>
 
 namespace cli {
 namespace {
 
 int runSummary(const GlobalOptions& globals, const QCommandLineParser& parser)
 {
-    const QString out = QStringLiteral("output"), delimiterOption = QStringLiteral("delimiter");
-    if (parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("summary needs at least one result file or folder"), "summary");
-    if (!parser.isSet(out) || parser.value(out).isEmpty())
-        return usageError(QStringLiteral("summary needs -o OUT"), "summary");
+    const QString delimiterOption = QStringLiteral("delimiter");
     QChar delimiter = u',';
     if (parser.isSet(delimiterOption)) {
         const QString d = parser.value(delimiterOption);
@@ -35,11 +29,8 @@ int runSummary(const GlobalOptions& globals, const QCommandLineParser& parser)
 
     const exporting::SummaryResult summary
         = exporting::BuildSummary(parser.positionalArguments(), key, delimiter);
-    writeOutput(parser.value(out), summary.csv);
-    QTextStream err(stderr);
-    for (const exporting::BatchFailure& f : summary.failures)
-        err << QStringLiteral("vesk-zrt-cli: %1: %2\n")
-                   .arg(Printable(f.path), Printable(app::ErrorBoxText(f.message)));
+    writeOutput(parser.value(QStringLiteral("output")), summary.csv);
+    printFailures(summary.failures);
     return summary.failures.empty() ? kExitOk : kExitFailed;
 }
 

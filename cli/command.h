@@ -2,8 +2,9 @@
 // The command-line tool's commands. Each cmd_*.cpp file registers one command
 // at static initialisation, with its arguments, options and help texts in one
 // table entry; main() parses the global options, then the command's own from
-// that entry, and dispatches. The help output, the usage lines and the parser
-// are all made from the entry, so a new option is one line there.
+// that entry, checks the argument count and the required options against it,
+// and dispatches. The help output, the usage lines, the parser and those
+// checks are all made from the entry, so a new option is one line there.
 
 #include "resultfile/resultfile.h"
 
@@ -13,6 +14,10 @@
 
 #include <optional>
 #include <vector>
+
+namespace exporting {
+struct BatchFailure;
+}
 
 namespace cli {
 
@@ -26,7 +31,8 @@ struct GlobalOptions {
 /// Returns the exit code: 0 success, 1 a failure of the work, 2 a usage error.
 using CommandFn = int (*)(const GlobalOptions& globals, const QCommandLineParser& parsed);
 
-/// A positional argument, as the usage line shows it.
+/// A positional argument, as the usage line shows it; the marks are what the
+/// parser checks the count against.
 struct Argument {
     const char* name = ""; ///< "RESULT_FILE"; "PATH..." when it repeats, "[X]" when optional
     const char* help = ""; ///< what it is, a few words
@@ -39,11 +45,12 @@ struct Option {
     const char* valueName = nullptr; ///< "OUT"; nullptr for a switch
     const char* help = ""; ///< what it does, a sentence without the default
     const char* defaultValue = nullptr; ///< the default in words ("the number of cores"), or nullptr
-    bool required = false; ///< shown without brackets in the usage line
+    bool required = false; ///< shown without brackets; missing (or given empty), a usage error
 };
 
 /// One command, written as designated initialisers; every field may be left
-/// out (the "= {}" keeps GCC from warning about a missing vector).
+/// out (the "= {}" keeps GCC from warning about a missing vector). run is
+/// called only when the arguments and the required options are as declared.
 struct Command {
     const char* name = "";
     const char* summary = ""; ///< one line for the command list: what it does
@@ -55,6 +62,7 @@ struct Command {
 };
 
 /// Adds a command to the table; returns true so it can initialise a static.
+/// Throws std::logic_error when a command of that name is there already.
 bool registerCommand(const Command& command);
 
 /// Loads ScrambleKey as the options say and runs the Open steps on path.
@@ -71,9 +79,16 @@ inline constexpr int kExitUsage = 2;
 /// Prints "vesk-zrt-cli: MESSAGE" on standard error, MESSAGE as the window's
 /// error box shows it ("." rule applied) and made Printable; returns kExitFailed.
 int fail(const QString& message);
-/// Prints text on standard output; returns kExitOk, or fail()'s code when
-/// it could not be written (a closed pipe, a full disk).
+/// The one text for a standard output that took less than written (a closed
+/// pipe, a full disk), whichever command wrote there.
+inline constexpr char kStandardOutputFailed[] = "cannot write to standard output";
+
+/// Prints text on standard output; returns kExitOk, or fail()'s code with
+/// kStandardOutputFailed when it could not be written.
 int printOut(const QString& text);
+/// Prints "vesk-zrt-cli: PATH: MESSAGE" on standard error for every failure of
+/// a run over many files, in the given order, as fail() prints one message.
+void printFailures(const std::vector<exporting::BatchFailure>& failures);
 /// Prints the message, the command's usage line and a hint to its --help
 /// (the tool's usage and --help when commandName is null); returns kExitUsage.
 int usageError(const QString& message, const char* commandName);
@@ -86,7 +101,8 @@ QString Printable(const QString& text);
 void printErr(const QString& text);
 
 /// Writes an output: "-" is the standard output, any other name goes through
-/// the one file writer (files::WriteFileAtomically). Throws files::WriteError.
+/// the one file writer (files::WriteFileAtomically). Throws files::WriteError,
+/// with kStandardOutputFailed for "-".
 void writeOutput(const QString& path, const QByteArray& bytes);
 
 } // namespace cli

@@ -5,6 +5,9 @@
 #include <QDir>
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace cli {
 namespace {
@@ -75,6 +78,58 @@ QString optionText(const Option& o)
     return text;
 }
 
+/// "-o OUT.gif", "--delimiter CHAR", "--force": the option as the usage line shows it.
+QString optionForm(const Option& o)
+{
+    QString form = o.shortName ? QStringLiteral("-%1").arg(QLatin1String(o.shortName))
+                               : QStringLiteral("--") + QLatin1String(o.longName);
+    if (o.valueName)
+        form += u' ' + QLatin1String(o.valueName);
+    return form;
+}
+
+/// "[X]" is optional, "X..." repeats, "[X...]" both: the usage line's marks
+/// are what the parser enforces.
+bool isOptional(const Argument& a)
+{
+    return a.name[0] == '[';
+}
+
+bool repeats(const Argument& a)
+{
+    const QLatin1String name(a.name);
+    return name.endsWith(QLatin1String("...")) || name.endsWith(QLatin1String("...]"));
+}
+
+/// The argument's name without its marks: "[COMMAND]" -> "COMMAND".
+QString bareName(const Argument& a)
+{
+    QString name = QLatin1String(a.name);
+    name.remove(u'[').remove(u']');
+    if (name.endsWith(QLatin1String("...")))
+        name.chop(3);
+    return name;
+}
+
+/// What the command takes, for a wrong count: "one RESULT_FILE", "at least
+/// one PATH", "at most one COMMAND"; several arguments as the usage line has them.
+QString expectedArguments(const Command& command)
+{
+    if (command.arguments.empty())
+        return QStringLiteral("no arguments");
+    if (command.arguments.size() > 1) {
+        QStringList names;
+        for (const Argument& a : command.arguments)
+            names << QLatin1String(a.name);
+        return names.join(u' ');
+    }
+    const Argument& a = command.arguments.front();
+    const QString count = isOptional(a) ? QStringLiteral("at most one")
+        : repeats(a)                    ? QStringLiteral("at least one")
+                                        : QStringLiteral("one");
+    return count + u' ' + bareName(a);
+}
+
 QString capitalised(const char* phrase)
 {
     QString text = QString::fromUtf8(phrase);
@@ -87,6 +142,9 @@ QString capitalised(const char* phrase)
 
 bool registerCommand(const Command& command)
 {
+    // Two entries of one name would make the second unreachable.
+    if (findCommand(QLatin1String(command.name)))
+        throw std::logic_error(std::string("vesk-zrt-cli: two commands named ") + command.name);
     commandTable().push_back(command);
     return true;
 }
@@ -131,13 +189,31 @@ QString usageLine(const Command& command)
     for (const Argument& a : command.arguments)
         line += u' ' + QLatin1String(a.name);
     for (const Option& o : command.options) {
-        QString form = o.shortName ? QStringLiteral("-%1").arg(QLatin1String(o.shortName))
-                                   : QStringLiteral("--") + QLatin1String(o.longName);
-        if (o.valueName)
-            form += u' ' + QLatin1String(o.valueName);
+        const QString form = optionForm(o);
         line += u' ' + (o.required ? form : u'[' + form + u']');
     }
     return line;
+}
+
+std::optional<QString> declaredUsageError(const Command& command, const QCommandLineParser& parsed)
+{
+    qsizetype least = 0, most = 0;
+    for (const Argument& a : command.arguments) {
+        least += isOptional(a) ? 0 : 1;
+        most = repeats(a) || most == std::numeric_limits<qsizetype>::max()
+            ? std::numeric_limits<qsizetype>::max()
+            : most + 1;
+    }
+    const qsizetype given = parsed.positionalArguments().size();
+    if (given < least || given > most)
+        return QStringLiteral("%1 takes %2").arg(QLatin1String(command.name), expectedArguments(command));
+    for (const Option& o : command.options) {
+        const QString name = QLatin1String(o.longName);
+        // An empty value names no file: as good as none.
+        if (o.required && (!parsed.isSet(name) || (o.valueName && parsed.value(name).isEmpty())))
+            return QStringLiteral("%1 needs %2").arg(QLatin1String(command.name), optionForm(o));
+    }
+    return std::nullopt;
 }
 
 QString helpHint(const Command* command)

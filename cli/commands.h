@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace cli {
@@ -23,6 +24,11 @@ void addCommandOptions(QCommandLineParser& parser, const Command& command);
 /// "vesk-zrt-cli [--config FILE] chart RESULT_FILE -o OUT.gif": required
 /// options bare, the others in brackets.
 QString usageLine(const Command& command);
+/// What is wrong with the parsed command line against the command's entry,
+/// or nothing: the count of positional arguments ("chart takes one
+/// RESULT_FILE", "export takes at least one PATH") and every required option,
+/// given with a value ("chart needs -o OUT.gif").
+std::optional<QString> declaredUsageError(const Command& command, const QCommandLineParser& parsed);
 /// The line that ends every usage error: where the full help is.
 QString helpHint(const Command* command);
 

@@ -3,6 +3,7 @@
 #include "commands.h"
 
 #include "app/errortext.h"
+#include "export/batchexport.h"
 #include "files/atomicwriter.h"
 #include "files/fileerrors.h"
 #include "files/platformfs.h"
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace cli {
 
@@ -48,10 +50,15 @@ void printErr(const QString& text)
 
 void writeOutput(const QString& path, const QByteArray& bytes)
 {
-    if (path == QLatin1String("-"))
-        files::WriteToStandardOutput(bytes);
-    else
+    if (path == QLatin1String("-")) {
+        try {
+            files::WriteToStandardOutput(bytes);
+        } catch (const files::WriteError&) {
+            throw files::WriteError(QLatin1String(kStandardOutputFailed));
+        }
+    } else {
         files::WriteFileAtomically(path, bytes);
+    }
 }
 
 int fail(const QString& message)
@@ -66,8 +73,17 @@ int printOut(const QString& text)
     out << text;
     out.flush();
     if (out.status() != QTextStream::Ok || std::fflush(stdout) != 0)
-        return fail(QStringLiteral("cannot write to standard output"));
+        return fail(QLatin1String(kStandardOutputFailed));
     return kExitOk;
+}
+
+void printFailures(const std::vector<exporting::BatchFailure>& failures)
+{
+    QString text;
+    for (const exporting::BatchFailure& f : failures)
+        text += QStringLiteral("vesk-zrt-cli: %1: %2\n")
+                    .arg(Printable(f.path), Printable(app::ErrorBoxText(f.message)));
+    printErr(text);
 }
 
 resultfile::OpenOutcome openResult(
@@ -138,6 +154,8 @@ int run(int argc, char** argv)
         return usageError(parser.errorText(), command->name);
     if (parser.isSet(QStringLiteral("help")))
         return printOut(commandHelp(*command));
+    if (const std::optional<QString> wrong = declaredUsageError(*command, parser))
+        return usageError(*wrong, command->name);
 
     // Commands that draw need fonts and a paint device; the offscreen platform
     // gives both without a display unless the user asked for another one.

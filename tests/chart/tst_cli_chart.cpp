@@ -107,7 +107,7 @@ void TestCliChart::failures_data()
         "NOFOLDER"} << 1 << QByteArray("Cannot create file");
     QTest::newRow("no -o") << QStringList{"--config", "INI", "chart", "GOOD"} << 2 << QByteArray("needs -o");
     QTest::newRow("two result files") << QStringList{"--config", "INI", "chart", "GOOD", "GOOD", "-o", "OUT"}
-                                      << 2 << QByteArray("one result file");
+                                      << 2 << QByteArray("chart takes one RESULT_FILE");
     QTest::newRow("unknown option") << QStringList{"--config", "INI", "chart", "GOOD", "-x", "-o",
         "OUT"} << 2 << QByteArray("Usage: vesk-zrt-cli [--config FILE] chart RESULT_FILE -o OUT.gif");
 }

@@ -144,11 +144,11 @@ void TestCliHelp::usageErrors_data()
                                    << hint("report");
     QTest::newRow("bad -j") << QStringList{"export", "x", "-j", "many"}
                             << "-j takes a whole number from 1 to 1024" << hint("export");
-    QTest::newRow("missing -o") << QStringList{"chart", "x"} << "chart needs -o OUT" << hint("chart");
+    QTest::newRow("missing -o") << QStringList{"chart", "x"} << "chart needs -o OUT.gif" << hint("chart");
     QTest::newRow("help of no such command")
         << QStringList{"help", "frobnicate"} << "unknown command frobnicate" << hint("help");
     QTest::newRow("help of two commands")
-        << QStringList{"help", "report", "chart"} << "help takes one command" << hint("help");
+        << QStringList{"help", "report", "chart"} << "help takes at most one COMMAND" << hint("help");
 }
 
 void TestCliHelp::usageErrors()

@@ -275,9 +275,9 @@ void TestReportPdf::cliFailures_data()
     QTest::addColumn<QStringList>("args"); // after --config key.ini pdf
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("err");
-    QTest::newRow("no -o") << QStringList{"good.cry"} << 2 << "vesk-zrt-cli: pdf needs -o OUT\n";
+    QTest::newRow("no -o") << QStringList{"good.cry"} << 2 << "vesk-zrt-cli: pdf needs -o OUT.pdf\n";
     QTest::newRow("two files") << QStringList{"good.cry", "good.cry", "-o", "x.pdf"} << 2
-                               << "vesk-zrt-cli: pdf takes one result file\n";
+                               << "vesk-zrt-cli: pdf takes one RESULT_FILE\n";
     QTest::newRow("bad mean") << QStringList{"bad.cry", "-o", "x.pdf"} << 1
                               << "vesk-zrt-cli: 'abc' is not a valid floating point value.\n";
     QTest::newRow("missing file") << QStringList{"missing.cry", "-o", "x.pdf"} << 1

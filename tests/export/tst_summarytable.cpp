@@ -273,9 +273,9 @@ void TestSummaryTable::cli_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("err"); // what standard error starts with
     QTest::newRow("no paths") << QStringList{
-        "-o", "-"} << 2 << QByteArray("vesk-zrt-cli: summary needs at least one result file or folder\n");
+        "-o", "-"} << 2 << QByteArray("vesk-zrt-cli: summary takes at least one PATH\n");
     QTest::newRow("no -o") << QStringList{"good.cry"} << 2
-                           << QByteArray("vesk-zrt-cli: summary needs -o OUT\n");
+                           << QByteArray("vesk-zrt-cli: summary needs -o OUT.csv\n");
     QTest::newRow("two-character delimiter")
         << QStringList{"good.cry", "-o", "-", "--delimiter", ";;"} << 2
         << QByteArray("vesk-zrt-cli: --delimiter takes one character other than a quote or a line break\n");

@@ -74,10 +74,10 @@ void TestCmdGif::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no image") << QStringList{"gif", "-o", "x.gif"} << "no IMAGE given";
-    QTest::newRow("no output") << QStringList{"gif", "in.png"} << "-o OUT.gif is required";
+    QTest::newRow("no image") << QStringList{"gif", "-o", "x.gif"} << "gif takes one IMAGE";
+    QTest::newRow("no output") << QStringList{"gif", "in.png"} << "gif needs -o OUT.gif";
     QTest::newRow("two images") << QStringList{"gif", "a.png", "b.png", "-o", "x.gif"}
-                                << "one IMAGE only, got b.png";
+                                << "gif takes one IMAGE";
     QTest::newRow("unknown option") << QStringList{"gif", "a.png", "--colours", "5"}
                                     << "Unknown option 'colours'.";
 }
