@@ -272,8 +272,8 @@ void TestSummaryTable::cli_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("err"); // what standard error starts with
-    QTest::newRow("no paths") << QStringList{
-        "-o", "-"} << 2 << QByteArray("vesk-zrt-cli: summary takes at least one PATH\n");
+    QTest::newRow("no paths") << QStringList{"-o", "-"} << 2
+                              << QByteArray("vesk-zrt-cli: summary takes at least one PATH\n");
     QTest::newRow("no -o") << QStringList{"good.cry"} << 2
                            << QByteArray("vesk-zrt-cli: summary needs -o OUT.csv\n");
     QTest::newRow("two-character delimiter")
