@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace app {
@@ -113,6 +114,34 @@ std::unique_ptr<QMessageBox> QtFileChooser::makeReplaceQuestion(QWidget* parent,
     box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(QMessageBox::No);
     return box;
+}
+
+std::unique_ptr<QMessageBox> QtFileChooser::makeSaveEditsQuestion(QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QString::fromUtf16(kApplicationTitle),
+        QString::fromUtf16(kSaveEditsQuestion), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+        parent);
+    box->setWindowFlags(kDialogFlags | Qt::MSWindowsFixedSizeDialogHint);
+    box->setTextFormat(Qt::PlainText);
+    // The words of the question whether Qt's translations are installed or not.
+    box->button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box->button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box->button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setEscapeButton(QMessageBox::Cancel);
+    return box;
+}
+
+SaveEditsAnswer FileChooser::askSaveEdits(QWidget* parent)
+{
+    switch (QtFileChooser::makeSaveEditsQuestion(parent)->exec()) {
+    case QMessageBox::Yes:
+        return SaveEditsAnswer::Save;
+    case QMessageBox::No:
+        return SaveEditsAnswer::Discard;
+    default:
+        return SaveEditsAnswer::Cancel;
+    }
 }
 
 bool QtFileChooser::confirmReplace(QWidget* parent, const QString& path)

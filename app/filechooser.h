@@ -47,9 +47,15 @@ struct FileDialogState {
 /// command set its own).
 FileFilter SaveFilter(const exporting::SaveDialogState& dialog = {});
 
-/// Shows file dialogs. Both functions are modal; they return false when the
-/// user cancels, leaving `dialog` unchanged; on confirmation `fileName` holds
-/// the chosen full path.
+/// The answers to the question before an edited report is replaced or dropped.
+enum class SaveEditsAnswer { Save, Discard, Cancel };
+
+/// The question "Сохранить изменения отчёта?" (Да / Нет / Отмена).
+inline constexpr char16_t kSaveEditsQuestion[] = u"Сохранить изменения отчёта?";
+
+/// Shows file dialogs and the window's questions. The dialog functions are
+/// modal; they return false when the user cancels, leaving `dialog`
+/// unchanged; on confirmation `fileName` holds the chosen full path.
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
@@ -57,6 +63,9 @@ public:
     virtual bool chooseSave(QWidget* parent, exporting::SaveDialogState& dialog) = 0;
     /// Asks whether the existing file at `path` may be replaced; modal.
     virtual bool confirmReplace(QWidget* parent, const QString& path) = 0;
+    /// Asks whether the edited report is saved first (kSaveEditsQuestion);
+    /// modal. The real question unless a chooser answers it itself.
+    virtual SaveEditsAnswer askSaveEdits(QWidget* parent);
 };
 
 /// The real dialogs: the system's own on Windows; elsewhere Qt's, never the
@@ -70,6 +79,9 @@ public:
     bool chooseSave(QWidget* parent, exporting::SaveDialogState& dialog) override;
     bool confirmReplace(QWidget* parent, const QString& path) override;
 
+    /// The question askSaveEdits shows, set up but not shown; Escape and the
+    /// close box answer Отмена.
+    static std::unique_ptr<QMessageBox> makeSaveEditsQuestion(QWidget* parent);
     /// The question confirmReplace shows, set up but not shown.
     static std::unique_ptr<QMessageBox> makeReplaceQuestion(QWidget* parent, const QString& path);
 

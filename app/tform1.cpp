@@ -107,6 +107,8 @@ void TForm1::buildPanel()
     meAnalysis->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     meAnalysis->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     meAnalysis->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // fillReport clears the flag after its own change.
+    connect(meAnalysis->document(), &QTextDocument::contentsChanged, this, [this] { unsavedEdits_ = true; });
 }
 
 QAction* TForm1::addCommand(QWidget* menu, const QString& text, std::function<void()> handler)
@@ -204,6 +206,7 @@ void TForm1::FormCreate()
 
     decodeMemo_ = {};
     meAnalysis->clear();
+    unsavedEdits_ = false;
     ChartTime->raise();
     opened_ = false;
     updateCommands();
@@ -219,6 +222,14 @@ void TForm1::FormClose()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // A conclusion typed into the report is the user's own work: closing
+    // never drops it without a question.
+    bool mayClose = false;
+    RunHandler([this, &mayClose] { mayClose = mayDiscardReport(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
     RunHandler([this] { FormClose(); });
     QMainWindow::closeEvent(event);
 }
@@ -268,15 +279,23 @@ void TForm1::setFileChooser(std::unique_ptr<FileChooser> chooser)
 
 void TForm1::mmOpenClick()
 {
+    if (!mayDiscardReport())
+        return;
     OpenDialog1.title = QStringLiteral("Данные по методике ZRT");
     OpenDialog1.fileName.clear();
     OpenDialog1.initialDir = workFolder_ + QStringLiteral("Data");
     if (!fileChooser_->chooseOpen(this, OpenDialog1))
         return;
-    openChosenFile(OpenDialog1.fileName);
+    openFile(OpenDialog1.fileName);
 }
 
 void TForm1::openChosenFile(const QString& path)
+{
+    if (mayDiscardReport())
+        openFile(path);
+}
+
+void TForm1::openFile(const QString& path)
 {
     using Step = resultfile::OpenOutcome::Step;
     BusyCursor busy;
@@ -345,6 +364,7 @@ void TForm1::fillReport(const QString& text, const QByteArray& report)
     meAnalysis->moveCursor(QTextCursor::End);
     meAnalysis->ensureCursorVisible();
     report_ = report;
+    unsavedEdits_ = false;
 }
 
 bool TForm1::reportEdited() const

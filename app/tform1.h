@@ -75,7 +75,9 @@ public:
 
     // Command handlers. They throw on failure (see the file comment).
 
-    /// Open: asks for a result file and shows its report and chart.
+    /// Open: asks for a result file and shows its report and chart. When the
+    /// report holds unsaved edits, first asks whether to save them
+    /// (mayDiscardReport).
     void mmOpenClick();
     /// Save > Analysis: writes the report as a text file (tform1_save.cpp).
     void mmAnalysisClick();
@@ -88,9 +90,20 @@ public:
     /// window commands (kSc*) restore, minimise, maximise or close.
     void WMSysCommand(int command);
 
-    /// Open's work after the dialog (from the busy cursor on) for `path`, as
-    /// if the user had chosen it; the command line's file comes in here.
+    /// Open for `path` as if the user had chosen it in the dialog: the
+    /// question about unsaved edits, then Open's work from the busy cursor on.
+    /// The command line's file, a dropped file and a row of the group window
+    /// come in here.
     void openChosenFile(const QString& path);
+
+    /// Whether the report may be replaced or dropped: true at once when it
+    /// holds no unsaved edits; else asks "Сохранить изменения отчёта?": Да
+    /// runs Save > Analysis and gives whether it saved, Нет gives true, Отмена
+    /// false. Throws what Save > Analysis throws.
+    bool mayDiscardReport();
+    /// Whether the user has typed into the report since it was filled or
+    /// last saved by Save > Analysis.
+    bool reportHasUnsavedEdits() const { return unsavedEdits_; }
 
     /// The About window that IDM_ABOUT shows; the window does not own it, and
     /// forgets it when it is destroyed. Without one the About item does nothing.
@@ -160,6 +173,10 @@ private:
     /// Sets every command's state: Save from whether an Open has succeeded,
     /// the window commands from the window's state.
     void updateCommands();
+    /// Open's work after the dialog, from the busy cursor on.
+    void openFile(const QString& path);
+    /// Save > Analysis; whether a file was written (false on Cancel).
+    bool saveAnalysis();
     /// The report as the memo takes it: one paragraph per report line.
     static QString memoTextOf(const QByteArray& report);
     /// Puts `text` (memoTextOf(report)) into the memo and keeps `report`.
@@ -182,6 +199,7 @@ private:
     QByteArray subjectInfo_;
     resultfile::DecodedText decodeMemo_;
     QByteArray report_;
+    bool unsavedEdits_ = false; // typed since the fill or the last Save > Analysis
 };
 
 /// The main window; null before it is created and after it is destroyed.

@@ -32,7 +32,27 @@ std::optional<QString> TForm1::chooseOutput(
     }
 }
 
+bool TForm1::mayDiscardReport()
+{
+    if (!unsavedEdits_)
+        return true;
+    switch (fileChooser_->askSaveEdits(this)) {
+    case SaveEditsAnswer::Save:
+        return saveAnalysis();
+    case SaveEditsAnswer::Discard:
+        return true;
+    case SaveEditsAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
 void TForm1::mmAnalysisClick()
+{
+    saveAnalysis();
+}
+
+bool TForm1::saveAnalysis()
 {
     exporting::PrepareForAnalysis(SaveDialog, workFolder_, resultfile::fromCp1251(resultName_));
     QByteArray bytes;
@@ -43,9 +63,11 @@ void TForm1::mmAnalysisClick()
             bytes = reportEdited() ? exporting::ReportFileBytes(memoText()) : report_;
         });
     if (!path)
-        return;
+        return false;
     BusyCursor busy;
     files::WriteFileAtomically(*path, bytes, files::Streams::FailWithoutReader);
+    unsavedEdits_ = false;
+    return true;
 }
 
 void TForm1::mmChartClick()

@@ -44,6 +44,7 @@ private slots:
     void openDialogShowsItsSettings();
     void openDialogTakesAMissingName();
     void saveDialogNeverAsksItself();
+    void saveEditsQuestion();
 };
 
 void TestFileChooser::parseSplitsTextAndPatterns()
@@ -170,6 +171,19 @@ void TestFileChooser::saveDialogNeverAsksItself()
             .arg(QDir::toNativeSeparators("/tmp/<b>x</b>.gif")));
     QCOMPARE(question->textFormat(), Qt::PlainText);
     QCOMPARE(static_cast<QAbstractButton*>(question->defaultButton()), question->button(QMessageBox::No));
+}
+
+void TestFileChooser::saveEditsQuestion()
+{
+    const auto question = QtFileChooser::makeSaveEditsQuestion(nullptr);
+    QCOMPARE(question->text(), QStringLiteral("Сохранить изменения отчёта?"));
+    QCOMPARE(question->windowTitle(), QStringLiteral("VESK.ZRTan"));
+    QCOMPARE(question->button(QMessageBox::Yes)->text(), QStringLiteral("Да"));
+    QCOMPARE(question->button(QMessageBox::No)->text(), QStringLiteral("Нет"));
+    QCOMPARE(question->button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+    QCOMPARE(question->defaultButton(), question->button(QMessageBox::Yes));
+    // Escape and the close box stop the command, as Отмена does.
+    QCOMPARE(question->escapeButton(), question->button(QMessageBox::Cancel));
 }
 
 QTEST_MAIN(TestFileChooser)

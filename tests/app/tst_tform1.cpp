@@ -51,6 +51,12 @@ public:
     }
     bool chooseSave(QWidget*, exporting::SaveDialogState&) override { return false; }
     bool confirmReplace(QWidget*, const QString&) override { return false; }
+    SaveEditsAnswer askSaveEdits(QWidget*) override
+    {
+        ++editsAsked;
+        return SaveEditsAnswer::Discard;
+    }
+    int editsAsked = 0;
 };
 
 resultfile::ScrambleKey testKey()
@@ -681,6 +687,7 @@ void TestForm1::reopeningDiscardsEditsAndDoesNotDoublePoints()
     QVERIFY(form_->memoText().contains(QStringLiteral("edit")));
 
     open(path);
+    QCOMPARE(chooser_->editsAsked, 1); // "Нет": the edits are dropped
     QVERIFY(!form_->reportEdited());
     QCOMPARE(form_->memoText(), reportText(decoded));
     for (const chart::Series& series : form_->ChartTime->model().series())

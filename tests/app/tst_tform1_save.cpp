@@ -39,8 +39,10 @@ public:
     std::optional<QString> openAnswer;
     std::deque<std::optional<QString>> saveAnswers; // nullopt: Cancel
     std::deque<bool> replaceAnswers;
+    std::deque<SaveEditsAnswer> editAnswers;
     QList<exporting::SaveDialogState> saveShown;
     QStringList replaceAsked;
+    int editsAsked = 0;
 
     bool chooseOpen(QWidget*, FileDialogState& dialog) override
     {
@@ -69,6 +71,15 @@ public:
         const bool yes = replaceAnswers.front();
         replaceAnswers.pop_front();
         return yes;
+    }
+    SaveEditsAnswer askSaveEdits(QWidget*) override
+    {
+        ++editsAsked;
+        if (editAnswers.empty())
+            qFatal("unexpected question about the report's edits");
+        const SaveEditsAnswer answer = editAnswers.front();
+        editAnswers.pop_front();
+        return answer;
     }
 };
 
@@ -106,6 +117,9 @@ private slots:
     void noBringsTheDialogBack();
     void failuresKeepTheOldFile_data();
     void failuresKeepTheOldFile();
+    void editQuestion_data();
+    void editQuestion();
+    void noQuestionWithoutUnsavedEdits();
 
 private:
     QString path(const QString& name) const { return dir_->filePath(name); }
@@ -432,6 +446,110 @@ void TestForm1Save::failuresKeepTheOldFile()
     QCOMPARE(errors_, QStringList{message.arg(full)});
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
         (QStringList{"in.cry", "sub", "sub.gif", "sub.pdf"}));
+}
+
+namespace {
+enum class EditAnswer { Yes, YesThenCancel, YesThenFailure, No, Cancel };
+}
+
+void TestForm1Save::editQuestion_data()
+{
+    QTest::addColumn<bool>("closing"); // else Open
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("goesOn");
+    for (const bool closing : {false, true}) {
+        const char* command = closing ? "close" : "open";
+        QTest::addRow("%s: Да, saved", command) << closing << int(EditAnswer::Yes) << true;
+        QTest::addRow("%s: Да, the save dialog cancelled", command)
+            << closing << int(EditAnswer::YesThenCancel) << false;
+        QTest::addRow("%s: Да, the save fails", command)
+            << closing << int(EditAnswer::YesThenFailure) << false;
+        QTest::addRow("%s: Нет", command) << closing << int(EditAnswer::No) << true;
+        QTest::addRow("%s: Отмена", command) << closing << int(EditAnswer::Cancel) << false;
+    }
+}
+
+// A conclusion typed into the report is never dropped without a question.
+void TestForm1Save::editQuestion()
+{
+    QFETCH(bool, closing);
+    QFETCH(int, answer);
+    QFETCH(bool, goesOn);
+    const QString conclusion = QStringLiteral("Conclusion: within the norm"); // typed: ASCII keys
+    form_->meAnalysis->setFocus();
+    QTest::keyClicks(form_->meAnalysis, conclusion);
+    QVERIFY(form_->reportHasUnsavedEdits());
+    const QString typed = form_->memoText();
+
+    const QString out = path(QStringLiteral("conclusion.txt"));
+    switch (EditAnswer(answer)) {
+    case EditAnswer::Yes:
+        chooser_->editAnswers = {SaveEditsAnswer::Save};
+        chooser_->saveAnswers = {out};
+        break;
+    case EditAnswer::YesThenCancel:
+        chooser_->editAnswers = {SaveEditsAnswer::Save};
+        chooser_->saveAnswers = {std::nullopt};
+        break;
+    case EditAnswer::YesThenFailure:
+        chooser_->editAnswers = {SaveEditsAnswer::Save};
+        chooser_->saveAnswers = {path(QStringLiteral("missing/conclusion.txt"))};
+        break;
+    case EditAnswer::No:
+        chooser_->editAnswers = {SaveEditsAnswer::Discard};
+        break;
+    case EditAnswer::Cancel:
+        chooser_->editAnswers = {SaveEditsAnswer::Cancel};
+        break;
+    }
+    QList<QByteArray> other = fixtures::validLines();
+    other[1] = "Subject B";
+    const QString next = path(QStringLiteral("next.cry"));
+    QVERIFY(fixtures::writeResultFile(next, fixtures::joinLines(other)));
+    chooser_->openAnswer = next;
+    if (closing)
+        form_->close();
+    else
+        form_->mmOpen->trigger();
+
+    QCOMPARE(chooser_->editsAsked, 1);
+    QVERIFY(chooser_->editAnswers.empty() && chooser_->saveAnswers.empty());
+    QCOMPARE(errors_.size(), EditAnswer(answer) == EditAnswer::YesThenFailure ? 1 : 0);
+    if (EditAnswer(answer) == EditAnswer::Yes)
+        QCOMPARE(resultfile::fromCp1251(fixtures::readFile(out)), typed);
+    else
+        QVERIFY(!QFileInfo::exists(out));
+    if (closing)
+        QCOMPARE(form_->isVisible(), !goesOn);
+    // Stopped: the edits stay, and the next attempt asks again.
+    QCOMPARE(form_->memoText() == typed, !(goesOn && !closing));
+    if (!goesOn)
+        QVERIFY(form_->reportHasUnsavedEdits());
+    else if (!closing)
+        QVERIFY(!form_->reportHasUnsavedEdits()); // the new report
+    if (!goesOn && !closing) {
+        form_->meAnalysis->undo(); // the typing is still the user's to undo
+        QVERIFY(form_->memoText() != typed);
+    }
+}
+
+void TestForm1Save::noQuestionWithoutUnsavedEdits()
+{
+    // Unedited: Open and close go on as before, without a word.
+    open(fixtures::joinLines(fixtures::validLines()));
+    QVERIFY(!form_->reportHasUnsavedEdits());
+    // Edited, then saved: nothing is left to lose.
+    QTest::keyClicks(form_->meAnalysis, QStringLiteral("x"));
+    QVERIFY(form_->reportHasUnsavedEdits());
+    const QString out = path(QStringLiteral("saved.txt"));
+    chooser_->saveAnswers = {out};
+    form_->mmAnalysis->trigger();
+    QVERIFY(!form_->reportHasUnsavedEdits());
+    QVERIFY(form_->reportEdited()); // a later save still writes the edits
+    form_->close();
+    QVERIFY(!form_->isVisible());
+    QCOMPARE(chooser_->editsAsked, 0);
+    QVERIFY(errors_.isEmpty());
 }
 
 void TestForm1Save::pdfItemAndItsDialog()
