@@ -44,10 +44,12 @@
 // pixel (0 without a table); image descriptor 0x80 + (bits - 1) with a local
 // table, + 0x40 when interlaced.
 //
-// The system uses three entry points, all in qimagebitmap.h: encodeGif (the
-// bytes in memory: the window's Save > Chart, the export, `cli chart`),
-// saveGif (`cli gif`) and ToPaletteImage (the colour reduction alone). The
-// classes below keep the general multi-frame rules, which the tests pin.
+// The system calls one entry point, encodeGif in qimagebitmap.h: the stream
+// in memory, which the window's Save > Chart, the export and the chart and
+// gif commands hand to the one file writer, so that a picture that cannot be
+// encoded never touches a file. ToPaletteImage there is the colour reduction
+// alone. The classes below keep the general multi-frame rules, which the
+// tests pin.
 
 #include "bitmap.h"
 #include "errors.h"
@@ -61,8 +63,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-class QString;
 
 namespace gif {
 
@@ -118,12 +118,6 @@ public:
     /// Writes the stream to stream in one write; throws as saveToBytes, and
     /// StreamWriteError when the stream takes fewer bytes.
     void SaveToStream(OutputStream& stream);
-
-    /// Encodes into memory, then hands the bytes to the system's one file
-    /// writer (files::WriteFileAtomically), which replaces or creates name
-    /// whole or not at all. Throws as saveToBytes, then files::WriteError.
-    /// (Defined with the Qt adapter.)
-    void SaveToFile(const QString& name);
 
     /// Size of the current frame's picture, 0 without one.
     int width() const noexcept;

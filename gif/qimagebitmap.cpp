@@ -3,10 +3,6 @@
 #include "colortally.h"
 #include "errors.h"
 
-#include "files/atomicwriter.h"
-
-#include <QIODevice>
-
 #include <algorithm>
 #include <memory>
 
@@ -101,28 +97,6 @@ QByteArray encodeGif(const QImage& picture)
     image.Assign(std::make_shared<QImageBitmap>(picture));
     const std::vector<std::uint8_t> bytes = image.saveToBytes();
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-void saveGif(const QImage& picture, const QString& fileName)
-{
-    TGIFImage image;
-    image.Assign(std::make_shared<QImageBitmap>(picture));
-    image.SaveToFile(fileName);
-}
-
-void WriteAll(QIODevice& device, const std::vector<std::uint8_t>& bytes)
-{
-    const auto size = static_cast<qint64>(bytes.size());
-    if (device.write(reinterpret_cast<const char*>(bytes.data()), size) != size)
-        throw StreamWriteError();
-}
-
-void TGIFImage::SaveToFile(const QString& name)
-{
-    // Encoding first means a failure of the encoder never touches the file.
-    const std::vector<std::uint8_t> bytes = saveToBytes();
-    files::WriteFileAtomically(
-        name, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 }
 
 } // namespace gif

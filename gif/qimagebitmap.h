@@ -1,6 +1,6 @@
 #pragma once
 // The Qt side of the GIF writer: a QImage as a frame's picture, the colour
-// reduction of any QImage, and the one-call entry points the rest of the
+// reduction of any QImage, and encodeGif, the one call the rest of the
 // system uses.
 
 #include "bitmap.h"
@@ -9,12 +9,6 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QString>
-
-#include <cstdint>
-#include <vector>
-
-class QIODevice;
 
 namespace gif {
 
@@ -50,13 +44,5 @@ TPaletteImage ToPaletteImage(const QImage& picture);
 /// gifimage.h. Throws EInvalidGraphicOperation (61098 for an empty picture),
 /// std::bad_alloc.
 QByteArray encodeGif(const QImage& picture);
-
-/// Writes encodeGif(picture) to fileName atomically; the failures of
-/// TGIFImage::SaveToFile.
-void saveGif(const QImage& picture, const QString& fileName);
-
-/// Writes bytes to an open device in one write. Throws StreamWriteError when the
-/// device takes fewer bytes.
-void WriteAll(QIODevice& device, const std::vector<std::uint8_t>& bytes);
 
 } // namespace gif

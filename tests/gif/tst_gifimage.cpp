@@ -2,6 +2,7 @@
 // rules, the errors, the file writing, and a table of pictures decoded back by
 // giflib.
 #include "giflibdecode.h"
+#include "gifwrite.h"
 
 #include "gif/colortally.h"
 #include "gif/errors.h"
@@ -24,6 +25,8 @@
 #include <random>
 
 using namespace gif;
+using fixtures::saveGif;
+using fixtures::WriteAll;
 
 Q_DECLARE_METATYPE(std::function<void()>)
 
