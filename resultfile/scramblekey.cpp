@@ -2,6 +2,7 @@
 
 #include "errors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,10 +74,22 @@ QStringList ConfigCandidates(const std::optional<QString>& configFile, const QSt
     const QString userDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (!userDir.isEmpty())
         candidates << QDir(userDir).filePath(inFolder);
-    // Then the machine's own folders (/etc/xdg), where an administrator puts
-    // the key for every user; the user's folder heads this list too.
+    // Then the machine's own folders (/etc/xdg, C:\ProgramData), where an
+    // administrator puts the key for every user; the user's folder heads this
+    // list too. On Windows Qt adds the program's folder and its "data" below
+    // it, which is Data\ there, the result files' folder: a key is never taken
+    // from inside the program's folder but beside the program, as above.
+    QStringList programDirs{exeDir};
+    if (QCoreApplication::instance())
+        programDirs << QCoreApplication::applicationDirPath();
+    const auto insideProgram = [&](const QString& dir) {
+        const QString clean = QDir::cleanPath(dir) + u'/';
+        return std::any_of(programDirs.cbegin(), programDirs.cend(), [&](const QString& program) {
+            return !program.isEmpty() && clean.startsWith(QDir::cleanPath(program) + u'/');
+        });
+    };
     for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
-        if (dir != userDir)
+        if (dir != userDir && !insideProgram(dir))
             candidates << QDir(dir).filePath(inFolder);
     candidates.removeDuplicates();
     return candidates;

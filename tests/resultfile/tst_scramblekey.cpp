@@ -23,6 +23,7 @@ private slots:
     void badKeys_data();
     void badKeys();
     void nothingFound();
+    void noKeyInsideTheProgramsFolder();
 
 private:
     QString exeDir() const { return dir.filePath(QStringLiteral("bin")); }
@@ -37,8 +38,9 @@ private:
 void TestScrambleKey::init()
 {
 #if defined(_WIN32)
-    QSKIP(
-        "the user's and the system's folders here are XDG ones; Windows' known folders cannot be redirected");
+    if (qstrcmp(QTest::currentTestFunction(), "noKeyInsideTheProgramsFolder") != 0)
+        QSKIP("the user's and the system's folders here are XDG ones; Windows' known folders cannot be "
+              "redirected");
 #endif
     QVERIFY(dir.isValid());
     QDir(dir.path()).removeRecursively();
@@ -143,6 +145,24 @@ void TestScrambleKey::nothingFound()
                        "%1; %2; %3; %4)")
             .arg(QDir(exeDir()).filePath(QStringLiteral("vesk-zrt.ini")), userIni(), systemIni(1),
                 systemIni(2)));
+}
+
+// Windows: Qt's configuration folders include the program's own and its
+// "data", which is Data\ there, the result files' folder.
+void TestScrambleKey::noKeyInsideTheProgramsFolder()
+{
+    const QString program = QCoreApplication::applicationDirPath();
+    const QStringList candidates = resultfile::ConfigCandidates(std::nullopt, program);
+    QCOMPARE(candidates.value(0), QDir(program).filePath(QStringLiteral("vesk-zrt.ini")));
+    for (const QString& path : candidates.mid(1))
+        QVERIFY2(!path.startsWith(program + u'/', Qt::CaseInsensitive), qPrintable(path));
+#if defined(_WIN32)
+    // Beside the program, the user's %LOCALAPPDATA%, the machine's ProgramData.
+    QCOMPARE(candidates.size(), 3);
+    QVERIFY2(
+        candidates[2].endsWith(QStringLiteral("/ProgramData/vesk-zrt/vesk-zrt.ini"), Qt::CaseInsensitive),
+        qPrintable(candidates[2]));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestScrambleKey)
