@@ -5,6 +5,7 @@
 #include "tform1.h"
 
 #include "platform/console.h"
+#include "platform/fonts.h"
 #include "resultfile/numbers.h"
 #include "resultfile/scramblekey.h"
 #include "version/version.h"
@@ -154,6 +155,8 @@ int RunProgram(int& argc, char** argv)
     QCoreApplication::setApplicationVersion(QLatin1String(vesk::kVersion));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vesk/appicon.png")));
     LoadQtTranslations(application);
+    // The chart's face from its own file, as the command line draws it.
+    platform::loadDrawingFonts();
 
     const StartOptions options = ParseArguments(QCoreApplication::arguments());
     if (!options.error.isEmpty()) {

@@ -8,12 +8,14 @@
 #include "files/fileerrors.h"
 #include "files/platformfs.h"
 #include "platform/console.h"
+#include "platform/fonts.h"
 #include "resultfile/errors.h"
 #include "resultfile/numbers.h"
 #include "version/version.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -163,6 +165,10 @@ int run(int argc, char** argv)
     if (command->needsGui) {
         platform::prepareOffscreenDrawing();
         app = std::make_unique<QGuiApplication>(argc, argv);
+        for (const QString& font : platform::loadDrawingFonts())
+            printErr(QStringLiteral(
+                "vesk-zrt-cli: warning: cannot load the font %1; the system's fonts draw instead\n")
+                         .arg(Printable(QDir::toNativeSeparators(font))));
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

@@ -60,7 +60,9 @@ struct PlacedLine {
 QFont PdfReportFont()
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")});
+    // Courier New's metrics from the program's own file first, so that a PDF
+    // is the same on every machine (platform::loadDrawingFonts).
+    font.setFamilies({QStringLiteral("Liberation Mono"), QStringLiteral("Courier New")});
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPointSizeF(kPdfReportPointSize);

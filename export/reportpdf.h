@@ -23,7 +23,7 @@ inline constexpr double kPdfMarginMm = 15;
 /// The report's type size.
 inline constexpr double kPdfReportPointSize = 10;
 
-/// The report's font in the document: the window report's monospace family at 10 pt.
+/// The report's font in the document: Liberation Mono (Courier New's metrics) at 10 pt.
 QFont PdfReportFont();
 
 /// The foot of page `page` (from 1) of `pageCount`: "стр. 1 из 2".

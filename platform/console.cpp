@@ -45,36 +45,16 @@ void useBinaryStandardStreams()
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
-namespace {
-
-QString programFolder()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0)
-            return {};
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const QString file = QString::fromStdWString(path);
-    return file.left(file.lastIndexOf(QLatin1Char('\\')));
-}
-
-} // namespace
-
 void prepareOffscreenDrawing()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR")) {
-        const QString folder = programFolder();
-        if (!folder.isEmpty())
-            qputenv("QT_QPA_FONTDIR", (folder + QStringLiteral("\\fonts")).toLocal8Bit());
-    }
+    // Qt reads its font folder from this variable in the ANSI code page, which
+    // cannot name every folder; the fonts are loaded by Unicode path instead
+    // (loadDrawingFonts), and Qt is given a folder that always exists and
+    // holds no font, its resources' root, so that it does not warn.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR"))
+        qputenv("QT_QPA_FONTDIR", ":/");
 }
 
 #else

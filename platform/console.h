@@ -19,10 +19,10 @@ void useBinaryStandardStreams();
 
 /// Before a QGuiApplication that only draws into images: the offscreen
 /// platform unless the user chose one (QT_QPA_PLATFORM), and what it needs.
-/// On Windows that is fonts: it finds none of the system's, so it is given
-/// the folder `fonts` beside the program (QT_QPA_FONTDIR, unless set). On
-/// Linux, a private runtime folder when XDG_RUNTIME_DIR is unset, which Qt
-/// would otherwise warn about on every start.
+/// On Windows that is a font folder (QT_QPA_FONTDIR, unless set) that holds
+/// no fonts: they come from loadDrawingFonts (fonts.h). On Linux, a private
+/// runtime folder when XDG_RUNTIME_DIR is unset, which Qt would otherwise
+/// warn about on every start.
 void prepareOffscreenDrawing();
 
 } // namespace platform

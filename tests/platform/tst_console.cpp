@@ -15,6 +15,7 @@ private slots:
     void namesReachTheCommand_data();
     void namesReachTheCommand();
     void standardOutputIsBinary();
+    void drawsFromAnyFolder();
 
 private:
     QTemporaryDir dir;
@@ -80,6 +81,43 @@ void TestConsole::standardOutputIsBinary()
     QVERIFY(r.out.contains("\r\n"));
     QVERIFY(!r.out.contains("\r\r"));
     QCOMPARE(r.out.count("\r\n"), r.out.count('\n'));
+}
+
+// The program drawn from a folder whose name is outside the ANSI code page
+// (on Windows its fonts come from beside it): the same chart, and a PDF that
+// embeds both faces, as from the build's own folder.
+void TestConsole::drawsFromAnyFolder()
+{
+    const QString exe = QStringLiteral("vesk-zrt-cli" VESK_EXE_SUFFIX);
+    const QDir bin(QStringLiteral(VESK_BIN_DIR));
+    const QDir moved(dir.filePath(QStringLiteral("Программа ZRT Ωmega")));
+    QVERIFY(QDir().mkpath(moved.filePath(QStringLiteral("fonts"))));
+    QVERIFY(QFile::copy(bin.filePath(exe), moved.filePath(exe)));
+    const QStringList fonts
+        = QDir(bin.filePath(QStringLiteral("fonts"))).entryList({QStringLiteral("*.ttf")});
+    for (const QString& font : fonts)
+        QVERIFY(QFile::copy(
+            bin.filePath(QStringLiteral("fonts/") + font), moved.filePath(QStringLiteral("fonts/") + font)));
+
+    QByteArray charts[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString program = (i == 0 ? bin : moved).filePath(exe);
+        const QString gif = moved.filePath(QStringLiteral("chart%1.gif").arg(i));
+        const QString pdf = moved.filePath(QStringLiteral("report%1.pdf").arg(i));
+        const fixtures::CliRun chart = fixtures::runProgram(program,
+            {QStringLiteral("--config"), ini, QStringLiteral("chart"), good, QStringLiteral("-o"), gif});
+        QCOMPARE(chart.err, QByteArray());
+        QCOMPARE(chart.exitCode, 0);
+        charts[i] = fixtures::readFile(gif);
+        const fixtures::CliRun doc = fixtures::runProgram(program,
+            {QStringLiteral("--config"), ini, QStringLiteral("pdf"), good, QStringLiteral("-o"), pdf});
+        QCOMPARE(doc.err, QByteArray());
+        QCOMPARE(doc.exitCode, 0);
+        const QByteArray bytes = fixtures::readFile(pdf);
+        QVERIFY(bytes.contains("LiberationSans"));
+        QVERIFY(bytes.contains("LiberationMono"));
+    }
+    QVERIFY(charts[0] == charts[1]);
 }
 
 QTEST_GUILESS_MAIN(TestConsole)
