@@ -1,5 +1,6 @@
 #include "tform1.h"
 
+#include "altkeyfilter.h"
 #include "busycursor.h"
 #include "errorbox.h"
 #include "fonts.h"
@@ -107,6 +108,7 @@ void TForm1::buildPanel()
     meAnalysis->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     meAnalysis->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     meAnalysis->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    meAnalysis->installEventFilter(new AltKeyFilter(meAnalysis));
     // fillReport clears the flag after its own change.
     connect(meAnalysis->document(), &QTextDocument::contentsChanged, this, [this] { unsavedEdits_ = true; });
 }
@@ -312,6 +314,7 @@ void TForm1::openFile(const QString& path)
     const QString memo = opened.reached == Step::Decoded ? QString() : memoTextOf(opened.report);
     decodeMemo_ = opened.text;
     ChartTime->ClearTaskChart();
+    chartComplete_ = false;
     // The names belong to the report: while the old report stays, so do they,
     // and Save > Analysis never offers one subject's name for another's report.
     if (opened.reached == Step::Decoded)
@@ -326,10 +329,13 @@ void TForm1::openFile(const QString& path)
         if (opened.error)
             throw resultfile::ConversionError(*opened.error);
     }
+    chartComplete_ = true;
     opened_ = true;
     updateCommands();
     busy.restore();
     paTest->show();
+    // Typing goes on in the report, however the command was chosen.
+    meAnalysis->setFocus(Qt::OtherFocusReason);
 }
 
 QString TForm1::memoTextOf(const QByteArray& report)

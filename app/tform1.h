@@ -59,6 +59,13 @@ inline constexpr char16_t kMainCaption[]
 /// (bench/app); a real result file has a few dozen lines.
 inline constexpr qsizetype kMaxMemoLines = 200'000;
 
+/// Save > Chart's and Save > PDF's refusal while the chart holds no complete
+/// result: after a failed Open it is empty or part of a subject, under the
+/// previous subject's title, and would pass for a real chart.
+inline constexpr char16_t kChartIncomplete[]
+    = u"График не записан: последний файл открыт с ошибкой, и на графике нет его результата. "
+      u"Откройте этот файл ещё раз или другой файл результата";
+
 /// The open dialog's filter, "shown text|patterns".
 inline constexpr char16_t kOpenFilter[] = u"Data files (*.txt;*.cry)|*.TXT;*CRY";
 
@@ -82,9 +89,11 @@ public:
     /// Save > Analysis: writes the report as a text file (tform1_save.cpp).
     void mmAnalysisClick();
     /// Save > Chart: writes the chart as a GIF picture (tform1_save.cpp).
+    /// Refused (kChartIncomplete) while the chart is not complete.
     void mmChartClick();
     /// Save > PDF: writes the report as the memo holds it and the chart as
-    /// shown on A4 pages of a PDF document (tform1_save.cpp).
+    /// shown on A4 pages of a PDF document (tform1_save.cpp). Refused as
+    /// Save > Chart is.
     void mmPdfClick();
     /// A command of the window menu: IDM_ABOUT shows the About window; the
     /// window commands (kSc*) restore, minimise, maximise or close.
@@ -101,6 +110,9 @@ public:
     /// runs Save > Analysis and gives whether it saved, Нет gives true, Отмена
     /// false. Throws what Save > Analysis throws.
     bool mayDiscardReport();
+    /// Whether the chart shows one whole result: false from the moment an
+    /// Open empties it until an Open fills it completely.
+    bool chartComplete() const { return chartComplete_; }
     /// Whether the user has typed into the report since it was filled or
     /// last saved by Save > Analysis.
     bool reportHasUnsavedEdits() const { return unsavedEdits_; }
@@ -175,6 +187,8 @@ private:
     void updateCommands();
     /// Open's work after the dialog, from the busy cursor on.
     void openFile(const QString& path);
+    /// Throws kChartIncomplete unless the chart is complete.
+    void requireCompleteChart() const;
     /// Save > Analysis; whether a file was written (false on Cancel).
     bool saveAnalysis();
     /// The report as the memo takes it: one paragraph per report line.
@@ -200,6 +214,7 @@ private:
     resultfile::DecodedText decodeMemo_;
     QByteArray report_;
     bool unsavedEdits_ = false; // typed since the fill or the last Save > Analysis
+    bool chartComplete_ = false; // the chart holds every point of one file
 };
 
 /// The main window; null before it is created and after it is destroyed.

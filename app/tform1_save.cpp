@@ -8,6 +8,7 @@
 #include "export/reportpdf.h"
 #include "export/reporttext.h"
 #include "files/atomicwriter.h"
+#include "files/fileerrors.h"
 #include "gif/qimagebitmap.h"
 #include "resultfile/codepage.h"
 #include "resultfile/resultfile.h"
@@ -70,8 +71,17 @@ bool TForm1::saveAnalysis()
     return true;
 }
 
+void TForm1::requireCompleteChart() const
+{
+    // Refused before the dialog, so that nothing is asked for nothing; the
+    // report alone (Save > Analysis) is still the user's to save.
+    if (!chartComplete_)
+        throw files::WriteError(QString::fromUtf16(kChartIncomplete));
+}
+
 void TForm1::mmChartClick()
 {
+    requireCompleteChart();
     exporting::PrepareForChart(SaveDialog, workFolder_, resultfile::fromCp1251(resultName_));
     const std::optional<QString> path = chooseOutput(&exporting::WithGifExtension);
     if (!path)
@@ -85,6 +95,7 @@ void TForm1::mmChartClick()
 
 void TForm1::mmPdfClick()
 {
+    requireCompleteChart();
     exporting::PrepareForPdf(SaveDialog, workFolder_, resultfile::fromCp1251(resultName_));
     const std::optional<QString> path = chooseOutput(&exporting::WithPdfExtension);
     if (!path)

@@ -1,3 +1,4 @@
+#include "app/altkeyfilter.h"
 #include "app/errorbox.h"
 #include "app/taboutbox.h"
 #include "app/tform1.h"
@@ -160,6 +161,10 @@ private slots:
     void memoKeepsWhatItShowsExactly();
     void caretStaysInViewAfterTheLastLine();
     void closingTheMainWindowEndsTheProgram();
+    void altPrintable_data();
+    void altPrintable();
+    void altLettersDoNotTypeIntoTheReport();
+    void openLeavesTheFocusInTheReport();
 
 private:
     QString write(const QString& name, const QByteArray& decoded);
@@ -735,6 +740,63 @@ void TestForm1::closingTheMainWindowEndsTheProgram()
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(form_->isHidden());
     QVERIFY(form_->DecodeMemo().bytes().isEmpty());
+}
+
+void TestForm1::altPrintable_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("swallowed");
+    QTest::newRow("Alt+O") << int(Qt::Key_O) << int(Qt::AltModifier) << "o" << true;
+    QTest::newRow("Alt+Shift+S") << int(Qt::Key_S) << int(Qt::AltModifier | Qt::ShiftModifier) << "S" << true;
+    QTest::newRow("Alt+F on a Russian layout") << int(Qt::Key_F) << int(Qt::AltModifier) << "а" << true;
+    QTest::newRow("Alt+1") << int(Qt::Key_1) << int(Qt::AltModifier) << "1" << true;
+    QTest::newRow("O") << int(Qt::Key_O) << int(Qt::NoModifier) << "o" << false;
+    // AltGr on Windows: characters of Polish, German ... layouts.
+    QTest::newRow("AltGr (Ctrl+Alt)+E")
+        << int(Qt::Key_E) << int(Qt::ControlModifier | Qt::AltModifier) << "ę" << false;
+    // Windows' Alt+0171 for «.
+    QTest::newRow("Alt+keypad 0") << int(Qt::Key_0) << int(Qt::AltModifier | Qt::KeypadModifier) << "0"
+                                  << false;
+    QTest::newRow("Alt+F4") << int(Qt::Key_F4) << int(Qt::AltModifier) << "" << false;
+    QTest::newRow("Alt+Tab") << int(Qt::Key_Tab) << int(Qt::AltModifier) << "\t" << false;
+}
+
+void TestForm1::altPrintable()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(bool, swallowed);
+    const QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+    QCOMPARE(IsAltPrintable(event), swallowed);
+}
+
+// Alt+O, Alt+F, Alt+S out of a Windows habit: nothing typed, nothing edited.
+void TestForm1::altLettersDoNotTypeIntoTheReport()
+{
+    open(write(QStringLiteral("a.cry"), fixtures::joinLines(fixtures::validLines())));
+    const QString before = form_->memoText();
+    form_->meAnalysis->setFocus();
+    for (const char c : {'o', 'f', 's'})
+        QTest::keyClick(form_->meAnalysis, c, Qt::AltModifier);
+    QCOMPARE(form_->memoText(), before);
+    QVERIFY(!form_->reportEdited());
+    QVERIFY(!form_->reportHasUnsavedEdits());
+    QTest::keyClick(form_->meAnalysis, 'o');
+    QVERIFY(form_->reportEdited());
+}
+
+// Chosen from the keyboard or not, Open leaves the keys to the report.
+void TestForm1::openLeavesTheFocusInTheReport()
+{
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    open(write(QStringLiteral("a.cry"), fixtures::joinLines(fixtures::validLines())));
+    QTRY_COMPARE(QApplication::focusWidget(), form_->meAnalysis);
+    QTest::keyClick(QApplication::focusWidget(), 'x');
+    QVERIFY(form_->memoText().endsWith(QStringLiteral("x")));
 }
 
 QTEST_MAIN(TestForm1)

@@ -117,6 +117,8 @@ private slots:
     void noBringsTheDialogBack();
     void failuresKeepTheOldFile_data();
     void failuresKeepTheOldFile();
+    void noChartAfterAFailedOpen_data();
+    void noChartAfterAFailedOpen();
     void editQuestion_data();
     void editQuestion();
     void noQuestionWithoutUnsavedEdits();
@@ -446,6 +448,60 @@ void TestForm1Save::failuresKeepTheOldFile()
     QCOMPARE(errors_, QStringList{message.arg(full)});
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
         (QStringList{"in.cry", "sub", "sub.gif", "sub.pdf"}));
+}
+
+void TestForm1Save::noChartAfterAFailedOpen_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QByteArray>("bad");
+    QTest::newRow("regression: mean not a number") << 10 << QByteArray("x");
+    QTest::newRow("regression: SD empty") << 11 << QByteArray();
+    QTest::newRow("regression: N+ of task 3") << 17 << fixtures::taskRow(3, "2x", "0", "2");
+}
+
+// An empty or partial chart under the previous subject's title is never
+// written for a real one; the report stays the user's to save.
+void TestForm1Save::noChartAfterAFailedOpen()
+{
+    QFETCH(int, line);
+    QFETCH(QByteArray, bad);
+    const QString gif = path(QStringLiteral("good.gif")), pdf = path(QStringLiteral("good.pdf"));
+    chooser_->saveAnswers = {gif, pdf};
+    form_->mmChart->trigger();
+    form_->mmPdf->trigger();
+    QVERIFY(form_->chartComplete());
+    const QByteArray goodGif = fixtures::readFile(gif), goodPdf = fixtures::readFile(pdf);
+
+    QList<QByteArray> lines = fixtures::validLines();
+    lines[1] = "Subject B";
+    lines[2] = "Result B";
+    lines[line] = bad;
+    open(fixtures::joinLines(lines));
+    QCOMPARE(errors_.size(), 1);
+    QVERIFY(!form_->chartComplete());
+    errors_.clear();
+    const int shown = int(chooser_->saveShown.size());
+    form_->mmChart->trigger();
+    form_->mmPdf->trigger();
+    const QString refusal = QString::fromUtf16(kChartIncomplete) + '.';
+    QCOMPARE(errors_, (QStringList{refusal, refusal}));
+    QCOMPARE(chooser_->saveShown.size(), shown); // refused before the dialog
+    QCOMPARE(fixtures::readFile(gif), goodGif);
+    QCOMPARE(fixtures::readFile(pdf), goodPdf);
+    errors_.clear();
+    const QString txt = path(QStringLiteral("report.txt"));
+    chooser_->saveAnswers = {txt};
+    form_->mmAnalysis->trigger();
+    QVERIFY(errors_.isEmpty());
+    QVERIFY(QFileInfo::exists(txt));
+
+    // A file opened completely brings both back.
+    open(fixtures::joinLines(fixtures::validLines()));
+    QVERIFY(form_->chartComplete());
+    chooser_->saveAnswers = {gif};
+    chooser_->replaceAnswers = {true};
+    form_->mmChart->trigger();
+    QVERIFY(errors_.isEmpty());
 }
 
 namespace {
