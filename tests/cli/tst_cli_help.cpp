@@ -1,4 +1,5 @@
 // vesk-zrt-cli's help texts and usage errors, through the real executable.
+#include "clifolder.h"
 #include "clirun.h"
 #include "helptext.h"
 
@@ -19,7 +20,8 @@ private slots:
     void commandOptions();
     void usageErrors_data();
     void usageErrors();
-    void helpToFullDisk();
+    void fullStandardOutput_data();
+    void fullStandardOutput();
 };
 
 void TestCliHelp::toolHelp()
@@ -167,13 +169,25 @@ void TestCliHelp::usageErrors()
     QCOMPARE(lines[2], hint);
 }
 
-void TestCliHelp::helpToFullDisk()
+// Texts and outputs alike: one message when the standard output takes nothing.
+void TestCliHelp::fullStandardOutput_data()
+{
+    QTest::addColumn<QStringList>("args"); // GOOD stands for a good result file
+    QTest::newRow("help") << QStringList{"export", "--help"};
+    QTest::newRow("report") << QStringList{"report", "GOOD"};
+    QTest::newRow("chart -o -") << QStringList{"chart", "GOOD", "-o", "-"};
+}
+
+void TestCliHelp::fullStandardOutput()
 {
 #ifdef Q_OS_LINUX
+    QFETCH(QStringList, args);
+    const fixtures::CliFolder folder;
+    QVERIFY(folder.isValid());
+    args.replaceInStrings(QRegularExpression("^GOOD$"), folder.good());
     QProcess p;
     p.setStandardOutputFile(QStringLiteral("/dev/full"));
-    p.start(
-        QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), {QStringLiteral("export"), QStringLiteral("--help")});
+    p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), QStringList{"--config", folder.ini()} + args);
     QVERIFY(p.waitForFinished());
     QCOMPARE(p.exitCode(), 1);
     QCOMPARE(p.readAllStandardError(), QByteArray("vesk-zrt-cli: cannot write to standard output.\n"));

@@ -1,11 +1,11 @@
 // vesk-zrt-cli report, end to end through the real executable.
+#include "clifolder.h"
 #include "clirun.h"
 #include "fixtures.h"
 #include "version/version.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -43,19 +43,17 @@ private slots:
     void helpAndVersion();
 
 private:
-    QString path(const QString& name) const { return dir->filePath(name); }
-    std::unique_ptr<QTemporaryDir> dir;
+    QString path(const QString& name) const { return folder->path(name); }
+    std::unique_ptr<fixtures::CliFolder> folder;
     QString ini, good;
 };
 
 void TestCliReport::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    ini = path(QStringLiteral("test.ini"));
-    good = path(QStringLiteral("good.cry"));
-    QVERIFY(fixtures::writeIni(ini));
-    QVERIFY(fixtures::writeResultFile(good, fixtures::joinLines(fixtures::validLines())));
+    folder = std::make_unique<fixtures::CliFolder>();
+    QVERIFY(folder->isValid());
+    ini = folder->ini();
+    good = folder->good();
 }
 
 void TestCliReport::reportToStdout()
@@ -177,8 +175,8 @@ void TestCliReport::failureLeavesExistingOutput()
     QFile f(out);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("precious"));
-    QCOMPARE(
-        QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // ini, good, keep: nothing new
+    QCOMPARE(QDir(folder->dirPath()).entryList(QDir::Files | QDir::Hidden).size(),
+        3); // ini, good, keep: nothing new
 }
 
 void TestCliReport::usage_data()

@@ -1,12 +1,14 @@
 // The command line's arguments and standard streams, end to end through the
 // real executable: names outside ASCII (and outside the ANSI code page) reach
 // the commands intact, and what goes to standard output is the bytes alone.
+#include "clifolder.h"
 #include "clirun.h"
 #include "fixtures.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 class TestConsole : public QObject {
     Q_OBJECT
@@ -18,17 +20,16 @@ private slots:
     void drawsFromAnyFolder();
 
 private:
-    QTemporaryDir dir;
+    std::unique_ptr<fixtures::CliFolder> files;
     QString ini, good;
 };
 
 void TestConsole::init()
 {
-    QVERIFY(dir.isValid());
-    ini = dir.filePath(QStringLiteral("test.ini"));
-    good = dir.filePath(QStringLiteral("good.cry"));
-    QVERIFY(fixtures::writeIni(ini));
-    QVERIFY(fixtures::writeResultFile(good, fixtures::joinLines(fixtures::validLines())));
+    files = std::make_unique<fixtures::CliFolder>();
+    QVERIFY(files->isValid());
+    ini = files->ini();
+    good = files->good();
 }
 
 void TestConsole::namesReachTheCommand_data()
@@ -48,7 +49,7 @@ void TestConsole::namesReachTheCommand()
     if (folder.contains(u'"'))
         QSKIP("Windows forbids quotes in file names");
 #endif
-    const QString sub = dir.filePath(folder);
+    const QString sub = files->path(folder);
     QVERIFY(QDir().mkpath(sub));
     const QString input = QDir(sub).filePath(file);
     QVERIFY(QFile::copy(good, input));

@@ -32,7 +32,7 @@ QImage picture()
 
 } // namespace
 
-class TestCmdGif : public QObject {
+class TestCliGif : public QObject {
     Q_OBJECT
 
 private slots:
@@ -45,7 +45,7 @@ private slots:
     void largePictures();
 };
 
-void TestCmdGif::writesWhatTheWriterMakes_data()
+void TestCliGif::writesWhatTheWriterMakes_data()
 {
     QTest::addColumn<QString>("format");
     QTest::newRow("PNG") << "png";
@@ -53,7 +53,7 @@ void TestCmdGif::writesWhatTheWriterMakes_data()
     QTest::newRow("PPM") << "ppm";
 }
 
-void TestCmdGif::writesWhatTheWriterMakes()
+void TestCliGif::writesWhatTheWriterMakes()
 {
     QFETCH(QString, format);
     QTemporaryDir dir;
@@ -70,7 +70,7 @@ void TestCmdGif::writesWhatTheWriterMakes()
     QCOMPARE(decoded.image(), picture());
 }
 
-void TestCmdGif::usageErrors_data()
+void TestCliGif::usageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");
@@ -82,7 +82,7 @@ void TestCmdGif::usageErrors_data()
                                     << "Unknown option 'colours'.";
 }
 
-void TestCmdGif::usageErrors()
+void TestCliGif::usageErrors()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
@@ -92,7 +92,7 @@ void TestCmdGif::usageErrors()
     QVERIFY(r.err.contains("Usage: vesk-zrt-cli [--config FILE] gif IMAGE -o OUT.gif"));
 }
 
-void TestCmdGif::failuresLeaveOutUntouched()
+void TestCliGif::failuresLeaveOutUntouched()
 {
     QTemporaryDir dir;
     const QString out = dir.filePath("out.gif");
@@ -120,7 +120,7 @@ void TestCmdGif::failuresLeaveOutUntouched()
     QVERIFY(!QFile::exists(unwritable));
 }
 
-void TestCmdGif::largePictures_data()
+void TestCliGif::largePictures_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
@@ -132,7 +132,7 @@ void TestCmdGif::largePictures_data()
     QTest::newRow("1 x 65536 likewise") << 1 << 65536 << false;
 }
 
-void TestCmdGif::largePictures()
+void TestCliGif::largePictures()
 {
     QFETCH(int, width);
     QFETCH(int, height);
@@ -169,5 +169,5 @@ void TestCmdGif::largePictures()
     QCOMPARE(back.globalMap[frame.indices.front()], qRgb(250, 250, 250));
 }
 
-QTEST_GUILESS_MAIN(TestCmdGif)
-#include "tst_cmd_gif.moc"
+QTEST_GUILESS_MAIN(TestCliGif)
+#include "tst_cli_gif.moc"

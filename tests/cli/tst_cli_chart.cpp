@@ -1,18 +1,18 @@
 // vesk-zrt-cli chart, end to end through the real executable.
+#include "clifolder.h"
 #include "clirun.h"
 #include "fixtures.h"
-
-#include <QFile>
-#include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include "export/chartpicture.h"
 #include "gif/qimagebitmap.h"
 #include "resultfile/resultfile.h"
 
-namespace { } // namespace
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
 
 class TestCliChart : public QObject {
     Q_OBJECT
@@ -26,19 +26,17 @@ private slots:
     void failures();
 
 private:
-    QString path(const QString& name) const { return dir->filePath(name); }
-    std::unique_ptr<QTemporaryDir> dir;
+    QString path(const QString& name) const { return folder->path(name); }
+    std::unique_ptr<fixtures::CliFolder> folder;
     QString ini, good;
 };
 
 void TestCliChart::init()
 {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    ini = path(QStringLiteral("test.ini"));
-    good = path(QStringLiteral("good.cry"));
-    QVERIFY(fixtures::writeIni(ini));
-    QVERIFY(fixtures::writeResultFile(good, fixtures::joinLines(fixtures::validLines())));
+    folder = std::make_unique<fixtures::CliFolder>();
+    QVERIFY(folder->isValid());
+    ini = folder->ini();
+    good = folder->good();
 }
 
 void TestCliChart::writesThePicture()
@@ -142,7 +140,7 @@ void TestCliChart::failures()
     QVERIFY2(r.err.contains(message), r.err.constData());
     // Nothing written: the existing output is untouched and no file appears beside it.
     QCOMPARE(fixtures::readFile(out), before);
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files).size(), 4);
+    QCOMPARE(QDir(folder->dirPath()).entryList(QDir::Files).size(), 4);
 }
 
 QTEST_MAIN(TestCliChart)
