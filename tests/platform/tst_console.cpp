@@ -91,7 +91,7 @@ void TestConsole::drawsFromAnyFolder()
 {
     const QString exe = QStringLiteral("vesk-zrt-cli" VESK_EXE_SUFFIX);
     const QDir bin(QStringLiteral(VESK_BIN_DIR));
-    const QDir moved(dir.filePath(QStringLiteral("Программа ZRT Ωmega")));
+    const QDir moved(files->path(QStringLiteral("Программа ZRT Ωmega")));
     QVERIFY(QDir().mkpath(moved.filePath(QStringLiteral("fonts"))));
     QVERIFY(QFile::copy(bin.filePath(exe), moved.filePath(exe)));
     const QStringList fonts
