@@ -1,0 +1,89 @@
+#include "grouprow.h"
+
+#include "app/errortext.h"
+#include "export/summarytable.h"
+#include "files/fileerrors.h"
+#include "resultfile/errors.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace group {
+
+FileStamp FileStamp::of(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return {
+        info.size(), info.lastModified().toMSecsSinceEpoch(), info.metadataChangeTime().toMSecsSinceEpoch()};
+}
+
+GroupRow ReadGroupRow(const ListedFile& file, const resultfile::ScrambleKey& key)
+{
+    GroupRow row;
+    row.path = file.input.path;
+    row.stamp = file.stamp;
+    if (const std::optional<QDate> date = DateInName(QFileInfo(row.path).fileName()))
+        row.date = *date;
+    QString error = file.input.error;
+    bool failed = !error.isEmpty();
+    if (!failed) {
+        try {
+            const resultfile::OpenOutcome outcome
+                = resultfile::OpenResultFile(row.path, key, resultfile::ReportChoice::Skip);
+            if (outcome.error) {
+                failed = true;
+                error = *outcome.error;
+            } else {
+                row.fields = exporting::SummaryRow(row.path, outcome);
+                row.resultName = row.fields.value(field::kResultName);
+            }
+        } catch (...) {
+            failed = true;
+            error = files::UserMessage(std::current_exception());
+        }
+    }
+    if (failed) {
+        // An empty message would make the row look like a good one.
+        row.error = app::ErrorBoxText(
+            error.isEmpty() ? QString::fromUtf8(resultfile::msg::kCannotOpenFile).arg(row.path) : error);
+        row.fields.clear();
+        return row;
+    }
+    const auto mark = [&row](int column, BandPlace place) {
+        for (const QString& task : row.fields.value(column).split(u' ', Qt::SkipEmptyParts)) {
+            const int t = task.toInt();
+            if (t >= 1 && t <= resultfile::kTaskCount)
+                row.band[static_cast<std::size_t>(t - 1)] = place;
+        }
+    };
+    mark(field::kBelowBand, BandPlace::Below);
+    mark(field::kAboveBand, BandPlace::Above);
+    return row;
+}
+
+std::optional<QDate> DateInName(const QString& fileName)
+{
+    struct Pattern {
+        QRegularExpression re;
+        int year, month, day; // capture numbers
+    };
+    static const Pattern patterns[] = {
+        {QRegularExpression(QStringLiteral(R"((?<!\d)(\d{4})[-_.](\d{2})[-_.](\d{2})(?!\d))")), 1, 2, 3},
+        {QRegularExpression(QStringLiteral(R"((?<!\d)(\d{2})[-_.](\d{2})[-_.](\d{4})(?!\d))")), 3, 2, 1},
+        {QRegularExpression(QStringLiteral(R"((?<!\d)(\d{4})(\d{2})(\d{2})(?!\d))")), 1, 2, 3},
+    };
+    for (const Pattern& p : patterns) {
+        for (auto it = p.re.globalMatch(fileName); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QDate date(
+                m.captured(p.year).toInt(), m.captured(p.month).toInt(), m.captured(p.day).toInt());
+            if (date.isValid() && date.year() >= 1900 && date.year() < 2200)
+                return date;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace group
