@@ -8,6 +8,8 @@
 #include "group/grouploader.h"
 #include "group/grouptablemodel.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
