@@ -91,6 +91,13 @@ void CutAtNul(QByteArray& text)
     }
 }
 
+QByteArray DecodeStoredText(QByteArray stored, const ScrambleKey& key)
+{
+    Descramble(stored, key);
+    CutAtNul(stored);
+    return stored;
+}
+
 TaskFields SplitTaskRow(QByteArrayView row)
 {
     return {field(row, 11).toByteArray(), field(row, 16).toByteArray(), field(row, 21).toByteArray()};
@@ -190,10 +197,7 @@ OpenOutcome OpenDecodedText(QByteArray decoded, ReportChoice report)
 OpenOutcome OpenResultFile(const QString& path, const ScrambleKey& key, ReportChoice report)
 {
     key.letters(); // an unusable key fails before the file is touched
-    QByteArray bytes = LoadResultText(path);
-    Descramble(bytes, key);
-    CutAtNul(bytes);
-    return OpenDecodedText(std::move(bytes), report);
+    return OpenDecodedText(DecodeStoredText(LoadResultText(path), key), report);
 }
 
 } // namespace resultfile

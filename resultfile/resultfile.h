@@ -50,6 +50,10 @@ void Descramble(QByteArray& text, const ScrambleKey& key);
 /// Cuts a descrambled text before its first NUL, if it has one.
 void CutAtNul(QByteArray& text);
 
+/// The decoded text of a file's bytes as stored: Descramble, then CutAtNul;
+/// what an Open does between LoadResultText and OpenDecodedText.
+QByteArray DecodeStoredText(QByteArray stored, const ScrambleKey& key);
+
 /// Line roles.
 inline constexpr int kLineSubjectInfo = 1;
 inline constexpr int kLineResultName = 2;

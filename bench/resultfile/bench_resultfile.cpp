@@ -1,6 +1,5 @@
 // Decoding speed. Targets: descrambling at least 1 GB/s on a 64 MiB text;
 // a typical result file decoded and reported in under 50 us.
-#include "resultfile/numbers.h"
 #include "resultfile/resultfile.h"
 
 #include <QByteArray>
@@ -19,7 +18,8 @@ const ScrambleKey& key()
     return k;
 }
 
-// A result text of about 1 KB, shaped like a real one.
+// A result text of about 1 KB, shaped like a real one: it opens whole, task
+// rows included.
 QByteArray typicalText()
 {
     QByteArray text;
@@ -27,7 +27,7 @@ QByteArray typicalText()
         text += "Report line " + QByteArray::number(i) + " with some words of text in it\r\n";
     text += "17,4\r\n3,1\r\nline 12\r\n\r\nheader\r\n";
     for (int t = 1; t <= 5; ++t)
-        text += "Task " + QByteArray::number(t) + "        15    2    1  60 s\r\n";
+        text += ("Task " + QByteArray::number(t)).leftJustified(10) + "   15    2    1  60 s\r\n";
     for (int i = 0; i < 4; ++i)
         text += "Conclusion text line of moderate length " + QByteArray::number(i) + "\r\n";
     Descramble(text, key());
@@ -60,29 +60,25 @@ void BM_DescrambleAndSplit64MiB(benchmark::State& state)
 {
     const QByteArray source = bigText();
     for (auto _ : state) {
-        QByteArray text = source;
-        Descramble(text, key());
-        DecodedText decoded(std::move(text));
+        const DecodedText decoded(DecodeStoredText(source, key()));
         benchmark::DoNotOptimize(decoded.lineCount());
     }
     state.SetBytesProcessed(state.iterations() * source.size());
 }
 BENCHMARK(BM_DescrambleAndSplit64MiB)->Unit(benchmark::kMillisecond);
 
+// Open's own steps after the file is read, so that the measure follows them.
 void BM_TypicalDecodeAndReport(benchmark::State& state)
 {
     const QByteArray scrambled = typicalText();
     for (auto _ : state) {
-        QByteArray text = scrambled;
-        Descramble(text, key());
-        DecodedText decoded(std::move(text));
-        double mean = ParseDecimal(decoded.line(kLineMean));
-        double sd = ParseDecimal(decoded.line(kLineSd));
-        auto bytes = BuildReport(decoded);
-        auto tasks = ReadTaskPoints(decoded);
-        benchmark::DoNotOptimize(mean + sd);
-        benchmark::DoNotOptimize(bytes.data());
-        benchmark::DoNotOptimize(tasks.points.data());
+        const OpenOutcome out = OpenDecodedText(DecodeStoredText(scrambled, key()));
+        if (out.error) {
+            state.SkipWithError(out.error->toStdString().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(out.report.data());
+        benchmark::DoNotOptimize(out.points.data());
     }
     state.SetLabel("target < 50 us");
 }
