@@ -11,7 +11,7 @@
 
 #include "chart/chartgeometry.h"
 #include "chart/chartwidget.h"
-#include "export/chartpicture.h"
+#include "export/chartfill.h"
 #include "resultfile/codepage.h"
 #include "resultfile/errors.h"
 #include "resultfile/resultfile.h"

@@ -1,5 +1,7 @@
 #include "chartgeometry.h"
 
+#include "chartfonts.h"
+
 #include <QFontMetrics>
 #include <QLocale>
 
@@ -183,11 +185,18 @@ int AxisMap::pixel(double value) const
 
 ChartLayout computeLayout(const ChartModel& model, const QRect& rect)
 {
+    std::optional<ChartFonts> own;
+    return computeLayout(model, rect, ChartFonts::installedOr(own));
+}
+
+ChartLayout computeLayout(const ChartModel& model, const QRect& rect, const ChartFonts& fonts)
+{
     ChartLayout l;
     l.chart = rect;
-    const QFontMetrics titleFm(titleFont());
-    const QFontMetrics axisTitleFm(axisTitleFont());
-    const QFontMetrics labelFm(labelFont());
+    const ChartFonts::Heights& titleFm = fonts.heights(ChartFonts::Title);
+    const ChartFonts::Heights& axisTitleFm = fonts.heights(ChartFonts::AxisTitle);
+    const ChartFonts::Heights& labelFm = fonts.heights(ChartFonts::Label);
+    const auto labelAdvance = [&](const QString& text) { return fonts.advance(ChartFonts::Label, text); };
 
     const int innerLeft = rect.left() + marginPixels(rect.width(), kMarginLeftPercent);
     const int innerTop = rect.top() + marginPixels(rect.height(), kMarginTopPercent);
@@ -198,22 +207,22 @@ ChartLayout computeLayout(const ChartModel& model, const QRect& rect)
 
     // Vertical: title, plot, bottom axis (line, ticks, labels, title), foot.
     l.titleTop = innerTop;
-    const int titleHeight = int(model.title().size()) * titleFm.height();
+    const int titleHeight = int(model.title().size()) * titleFm.height;
     const int plotTop = innerTop + titleHeight + kTitleGap + 1; // + 1: frame line
-    const int footHeight = int(model.foot().size()) * titleFm.height();
+    const int footHeight = int(model.foot().size()) * titleFm.height;
     l.footTop = innerBottom - footHeight;
-    l.bottomTitleTop = l.footTop - kTitleGap - axisTitleFm.height();
-    l.bottomLabelTop = l.bottomTitleTop - kLabelGap - labelFm.height();
+    l.bottomTitleTop = l.footTop - kTitleGap - axisTitleFm.height;
+    l.bottomLabelTop = l.bottomTitleTop - kLabelGap - labelFm.height;
     const int plotBottom = std::max(plotTop, l.bottomLabelTop - kLabelGap - kOutside - 1); // inclusive
 
     // The left range depends on the plot's height only; its labels' width then
     // places the plot's left edge.
     const int yLength = plotBottom - plotTop;
     l.left = leftAxisRange(model, yLength);
-    l.leftStep = labelStep(l.left, yLength, labelFm.height());
+    l.leftStep = labelStep(l.left, yLength, labelFm.height);
     int labelWidth = 0;
     for (double v : labelValues(l.left, l.leftStep))
-        labelWidth = std::max(labelWidth, labelFm.horizontalAdvance(leftLabelText(v)));
+        labelWidth = std::max(labelWidth, labelAdvance(leftLabelText(v)));
     labelWidth = std::min(labelWidth, rect.width() / 3);
     l.leftTitleRight = innerLeft + kLeftTitleSize;
     l.leftLabelRight = l.leftTitleRight + labelWidth;
@@ -224,8 +233,8 @@ ChartLayout computeLayout(const ChartModel& model, const QRect& rect)
     const int xLength = plotRight - plotLeft;
     l.barWidth = barWidth(xLength, model.series(SeriesBarNm).count());
     l.bottom = bottomAxisRange(model, xLength);
-    const int bottomLabelSize = std::max(labelFm.horizontalAdvance(bottomLabelText(l.bottom.min)),
-        labelFm.horizontalAdvance(bottomLabelText(l.bottom.max)));
+    const int bottomLabelSize
+        = std::max(labelAdvance(bottomLabelText(l.bottom.min)), labelAdvance(bottomLabelText(l.bottom.max)));
     l.bottomStep = labelStep(l.bottom, xLength, bottomLabelSize);
 
     l.xMap = AxisMap{l.bottom, plotLeft, plotRight};

@@ -16,6 +16,8 @@
 
 namespace chart {
 
+class ChartFonts;
+
 /// The chart's place and size in its panel, fixed by the window's design; the
 /// window, the widget and every picture of the chart take it from here.
 inline constexpr QRect kChartRect(1, 1, 1023, 369);
@@ -124,6 +126,8 @@ struct ChartLayout {
 /// ticks, labels and title below the plotting rectangle, the left axis's
 /// labels beside it, then the ranges, steps and maps.
 ChartLayout computeLayout(const ChartModel& model, const QRect& rect);
+/// The same with `fonts` measuring the texts.
+ChartLayout computeLayout(const ChartModel& model, const QRect& rect, const ChartFonts& fonts);
 
 /// The hover's hit rule over the N+ points in pixels, in task order: for each
 /// point k, first the marker test (less than kMarkerHalf pixels off both

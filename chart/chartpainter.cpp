@@ -1,5 +1,7 @@
 #include "chartpainter.h"
 
+#include "chartfonts.h"
+
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPen>
@@ -131,10 +133,11 @@ std::vector<double> minorValues(AxisRange range, double step)
     return out;
 }
 
-void paintAxes(QPainter& p, const ChartLayout& l)
+void paintAxes(QPainter& p, const ChartLayout& l, const ChartFonts& fonts)
 {
     const QRect& r = l.plot;
-    const QFontMetrics fm(labelFont());
+    const ChartFonts::Heights& fm = fonts.heights(ChartFonts::Label);
+    const auto advance = [&](const QString& text) { return fonts.advance(ChartFonts::Label, text); };
     // Axis lines over the frame, meeting at the bottom left corner.
     fillLine(p,
         QRect(r.left() - kAxisLineWidth, r.top() - 1, kAxisLineWidth, r.height() + 1 + kAxisLineWidth),
@@ -150,53 +153,55 @@ void paintAxes(QPainter& p, const ChartLayout& l)
     for (double v : minorValues(l.bottom, l.bottomStep))
         fillLine(p, QRect(l.xMap.pixel(v), bottomTickStart, 1, kMinorTickLength), kGray);
 
-    p.setFont(labelFont());
+    p.setFont(fonts.font(ChartFonts::Label));
     p.setPen(Qt::black);
     for (double v : labelValues(l.left, l.leftStep)) {
         const int y = l.yMap.pixel(v);
         fillLine(p, QRect(leftTickEnd - kTickLength, y, kTickLength, 1), kGray);
         const QString text = leftLabelText(v);
-        const int baseline = y + (fm.ascent() - fm.descent()) / 2;
-        p.drawText(QPoint(l.leftLabelRight - fm.horizontalAdvance(text), baseline), text);
+        const int baseline = y + (fm.ascent - fm.descent) / 2;
+        p.drawText(QPoint(l.leftLabelRight - advance(text), baseline), text);
     }
     for (double v : labelValues(l.bottom, l.bottomStep)) {
         const int x = l.xMap.pixel(v);
         fillLine(p, QRect(x, bottomTickStart, 1, kTickLength), kGray);
         const QString text = bottomLabelText(v);
-        p.drawText(QPoint(x - fm.horizontalAdvance(text) / 2, l.bottomLabelTop + fm.ascent()), text);
+        p.drawText(QPoint(x - advance(text) / 2, l.bottomLabelTop + fm.ascent), text);
     }
 }
 
-void paintAxisTitles(QPainter& p, const ChartLayout& l, const ChartModel& model)
+void paintAxisTitles(QPainter& p, const ChartLayout& l, const ChartModel& model, const ChartFonts& fonts)
 {
-    const QFontMetrics fm(axisTitleFont());
-    p.setFont(axisTitleFont());
+    const ChartFonts::Heights& fm = fonts.heights(ChartFonts::AxisTitle);
+    const auto advance = [&](const QString& text) { return fonts.advance(ChartFonts::AxisTitle, text); };
+    p.setFont(fonts.font(ChartFonts::AxisTitle));
     p.setPen(Qt::black);
     const QString& bottom = model.bottomAxisTitle();
     const int centreX = l.plot.left() + l.plot.width() / 2;
-    p.drawText(QPoint(centreX - fm.horizontalAdvance(bottom) / 2, l.bottomTitleTop + fm.ascent()), bottom);
+    p.drawText(QPoint(centreX - advance(bottom) / 2, l.bottomTitleTop + fm.ascent), bottom);
 
     // Written upwards, the glyphs' tops to the left, its descent touching the labels.
     const QString left = QString::fromUtf16(kLeftAxisTitle);
     p.save();
     const int centreY = l.plot.top() + l.plot.height() / 2;
-    p.translate(l.leftTitleRight - fm.descent(), centreY);
+    p.translate(l.leftTitleRight - fm.descent, centreY);
     p.rotate(-90);
-    p.drawText(QPoint(-fm.horizontalAdvance(left) / 2, 0), left);
+    p.drawText(QPoint(-advance(left) / 2, 0), left);
     p.restore();
 }
 
-void paintCentredLines(QPainter& p, const QRect& chartRect, int top, const QStringList& lines)
+void paintCentredLines(
+    QPainter& p, const QRect& chartRect, int top, const QStringList& lines, const ChartFonts& fonts)
 {
-    const QFontMetrics fm(titleFont());
-    p.setFont(titleFont());
+    const ChartFonts::Heights& fm = fonts.heights(ChartFonts::Title);
+    p.setFont(fonts.font(ChartFonts::Title));
     p.setPen(kNavy);
     const int centreX = chartRect.left() + chartRect.width() / 2;
     for (const QString& line : lines) {
         // drawText at a point never breaks lines or reads markup: the file's
         // text is shown as it stands.
-        p.drawText(QPoint(centreX - fm.horizontalAdvance(line) / 2, top + fm.ascent()), line);
-        top += fm.height();
+        p.drawText(QPoint(centreX - fonts.advance(ChartFonts::Title, line) / 2, top + fm.ascent), line);
+        top += fm.height;
     }
 }
 
@@ -204,7 +209,9 @@ void paintCentredLines(QPainter& p, const QRect& chartRect, int top, const QStri
 
 ChartLayout paint(QPainter& painter, const QRect& rect, const ChartModel& model)
 {
-    ChartLayout l = computeLayout(model, rect);
+    std::optional<ChartFonts> own;
+    const ChartFonts& fonts = ChartFonts::installedOr(own);
+    ChartLayout l = computeLayout(model, rect, fonts);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setClipRect(rect);
@@ -225,10 +232,10 @@ ChartLayout paint(QPainter& painter, const QRect& rect, const ChartModel& model)
     }
     painter.restore();
 
-    paintAxes(painter, l);
-    paintAxisTitles(painter, l, model);
-    paintCentredLines(painter, rect, l.titleTop, model.title());
-    paintCentredLines(painter, rect, l.footTop, model.foot());
+    paintAxes(painter, l, fonts);
+    paintAxisTitles(painter, l, model, fonts);
+    paintCentredLines(painter, rect, l.titleTop, model.title(), fonts);
+    paintCentredLines(painter, rect, l.footTop, model.foot(), fonts);
     painter.restore();
     return l;
 }

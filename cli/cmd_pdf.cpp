@@ -1,7 +1,7 @@
 // vesk-zrt-cli pdf RESULT_FILE -o OUT.pdf: report and chart on A4 pages.
 #include "command.h"
 
-#include "export/chartpicture.h"
+#include "export/resultpdf.h"
 #include "resultfile/codepage.h"
 #include "resultfile/resultfile.h"
 

@@ -3,6 +3,7 @@
 #include "batchoutputs.h"
 #include "exporterrors.h"
 #include "nameclaims.h"
+#include "workerpool.h"
 
 #include "files/atomicwriter.h"
 #include "files/fileerrors.h"
@@ -18,7 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
-#include <thread>
+#include <unordered_set>
 
 namespace exporting {
 
@@ -70,20 +71,14 @@ QString cannotOpen(const QString& path)
     return QString::fromUtf8(resultfile::msg::kCannotOpenFile).arg(path);
 }
 
-// Runs body(i) for every i in [0, count) on up to jobs threads.
-template <class Body> void parallelFor(std::size_t count, int jobs, const Body& body)
-{
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < count;)
-            body(i);
-    };
-    const auto workers = static_cast<std::size_t>(std::max(1, jobs));
-    std::vector<std::jthread> pool;
-    pool.reserve(std::min(workers, count));
-    for (std::size_t w = 0; w < workers && w < count; ++w)
-        pool.emplace_back(work);
-}
+// Inputs are looked up by file id once per output already present: a list
+// scan there made a forced run over a full folder quadratic.
+struct FileIdHash {
+    std::size_t operator()(const platform::FileId& id) const noexcept
+    {
+        return std::hash<std::uint64_t>{}(id.inode * 0x9E3779B97F4A7C15ULL ^ id.device);
+    }
+};
 
 // What one input is to become.
 struct Plan {
@@ -161,10 +156,15 @@ BatchSummary RunBatchExport(
     const std::vector<OutputKind>& kinds = BatchOutputs(options.pdf);
     const auto stopRequested = [&] { return options.stopRequested && options.stopRequested(); };
     std::vector<Plan> plans(count);
+    // One set of threads for the whole run: threads started per chunk would
+    // each build their font engines again.
+    WorkerPool workers(
+        static_cast<int>(std::min<std::size_t>(std::max(1, options.jobs), std::max<std::size_t>(1, count))));
+    WorkerPool syncers(kSyncThreads);
 
     // 1. Decode every input for its output names (the outcomes are not kept:
     //    memory stays bounded by the workers, not by the run).
-    parallelFor(count, options.jobs, [&](std::size_t i) {
+    workers.forEach(count, [&](std::size_t i) {
         Plan& plan = plans[i];
         plan.error = inputs[i].error;
         if (!plan.error.isEmpty() || stopRequested())
@@ -194,11 +194,11 @@ BatchSummary RunBatchExport(
         for (const platform::FolderEntry& e : *listing)
             if (e.decodable)
                 present.insert(e.name);
-    QList<platform::FileId> inputIds;
+    std::unordered_set<platform::FileId, FileIdHash> inputIds;
     for (const BatchInput& input : inputs) {
         const platform::Entry e = platform::lookUpTarget(input.path);
         if (e.kind == Kind::Regular)
-            inputIds << e.id;
+            inputIds.insert(e.id);
     }
     NameClaims claims;
     for (std::size_t i = 0; i < count; ++i) {
@@ -235,7 +235,7 @@ BatchSummary RunBatchExport(
     BatchSummary summary;
     int done = 0;
     const auto stage = [&](std::size_t begin, std::size_t end) {
-        parallelFor(end - begin, options.jobs, [&](std::size_t offset) {
+        workers.forEach(end - begin, [&](std::size_t offset) {
             const std::size_t i = begin + offset;
             Plan& plan = plans[i];
             if (!plan.error.isEmpty() || stopRequested())
@@ -267,9 +267,9 @@ BatchSummary RunBatchExport(
         for (std::size_t i = begin; i < end; ++i)
             for (const files::StagedFile& s : plans[i].staged)
                 written << s.temporary;
-        return std::async(std::launch::async, [written] {
+        return std::async(std::launch::async, [written, &syncers] {
             std::atomic<bool> durable{true};
-            parallelFor(static_cast<std::size_t>(written.size()), kSyncThreads, [&](std::size_t k) {
+            syncers.forEach(static_cast<std::size_t>(written.size()), [&](std::size_t k) {
                 if (!platform::syncFile(written[static_cast<qsizetype>(k)]))
                     durable = false;
             });

@@ -1,6 +1,7 @@
 #include "batchoutputs.h"
 
 #include "chartpicture.h"
+#include "resultpdf.h"
 #include "outputnames.h"
 
 #include "gif/qimagebitmap.h"

@@ -16,7 +16,7 @@
 #include "gif/qimagebitmap.h"
 
 #include "chart/chartpainter.h"
-#include "export/chartpicture.h"
+#include "export/chartfill.h"
 #include "resultfile/resultfile.h"
 
 #include <QGuiApplication>

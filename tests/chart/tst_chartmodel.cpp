@@ -3,7 +3,7 @@
 #include "fixtures.h"
 
 #include "chart/chartmodel.h"
-#include "export/chartpicture.h"
+#include "export/chartfill.h"
 #include "resultfile/resultfile.h"
 
 #include <QTest>

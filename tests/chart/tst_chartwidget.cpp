@@ -4,7 +4,7 @@
 
 #include "chart/chartpainter.h"
 #include "chart/chartwidget.h"
-#include "export/chartpicture.h"
+#include "export/chartfill.h"
 #include "resultfile/resultfile.h"
 
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include "pdftools.h"
 
 #include "chart/chartmodel.h"
-#include "export/chartpicture.h"
+#include "export/chartfill.h"
 #include "export/reportpdf.h"
 #include "files/atomicwriter.h"
 #include "resultfile/codepage.h"
