@@ -1,8 +1,8 @@
 #include "batchoutputs.h"
 
 #include "chartpicture.h"
-#include "resultpdf.h"
 #include "outputnames.h"
+#include "resultpdf.h"
 
 #include "gif/qimagebitmap.h"
 #include "resultfile/codepage.h"
