@@ -1,10 +1,10 @@
 #include "errorbox.h"
 
 #include "dialogflags.h"
-#include "errortext.h"
 #include "tform1.h"
 
 #include "files/fileerrors.h"
+#include "files/usertext.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -51,9 +51,9 @@ std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text, QWidget* owner)
     return box;
 }
 
-void ShowErrorBox(const QString& message)
+void ShowErrorBox(const QString& message, const QString& cause)
 {
-    const QString text = ErrorBoxText(message);
+    const QString text = files::ShownText(message, cause);
     if (const ErrorBoxFn& box = replacement())
         box(text);
     else
@@ -73,7 +73,8 @@ void RunHandler(const std::function<void()>& handler) noexcept
         try {
             handler();
         } catch (...) {
-            ShowErrorBox(files::UserMessage(std::current_exception()));
+            const std::exception_ptr error = std::current_exception();
+            ShowErrorBox(files::UserMessage(error), files::UserCause(error));
         }
     } catch (...) {
         // The box itself failed (out of memory): nothing is left to tell the

@@ -17,9 +17,10 @@ namespace app {
 /// Qt's application display name, which X11 would append to every caption.
 inline constexpr char16_t kApplicationTitle[] = u"VESK.ZRTan";
 
-/// Shows the error box for `message` (the "." rule applied). Returns once the
-/// user has closed it; the window active before it is activated again.
-void ShowErrorBox(const QString& message);
+/// Shows the error box for `message` (the "." rule applied) and, when there
+/// is one, the cause below it (files::ShownText). Returns once the user has
+/// closed it; the window active before it is activated again.
+void ShowErrorBox(const QString& message, const QString& cause = {});
 
 /// Receives the text the error box would show, caption and icon being fixed.
 using ErrorBoxFn = std::function<void(const QString& text)>;
@@ -34,7 +35,8 @@ ErrorBoxFn SetErrorBox(ErrorBoxFn box);
 std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text, QWidget* owner = nullptr);
 
 /// The single catch point: runs `handler`; an exception escaping it ends the
-/// handler and its message (files::UserMessage) is shown in the error box.
+/// handler and its message and cause (files::UserMessage, files::UserCause)
+/// are shown in the error box.
 void RunHandler(const std::function<void()>& handler) noexcept;
 
 } // namespace app

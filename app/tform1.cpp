@@ -318,7 +318,7 @@ void TForm1::openFile(const QString& path)
     // The names belong to the report: while the old report stays, so do they,
     // and Save > Analysis never offers one subject's name for another's report.
     if (opened.reached == Step::Decoded)
-        throw resultfile::ConversionError(opened.error.value_or(QString()));
+        throw resultfile::ConversionError(opened.error.value_or(QString()), opened.cause);
     resultName_ = opened.resultName;
     subjectInfo_ = opened.subjectInfo;
     {
@@ -327,7 +327,7 @@ void TForm1::openFile(const QString& path)
         // The points read before a failed field are shown too.
         ChartTime->FillTaskChart(exporting::ChartFillOf(opened));
         if (opened.error)
-            throw resultfile::ConversionError(*opened.error);
+            throw resultfile::ConversionError(*opened.error, opened.cause);
     }
     chartComplete_ = true;
     opened_ = true;

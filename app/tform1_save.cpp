@@ -13,6 +13,8 @@
 #include "resultfile/codepage.h"
 #include "resultfile/resultfile.h"
 
+#include <cerrno>
+
 namespace app {
 
 std::optional<QString> TForm1::chooseOutput(
@@ -26,6 +28,9 @@ std::optional<QString> TForm1::chooseOutput(
         const QString path = finalName(SaveDialog.fileName);
         if (beforeQuestion)
             beforeQuestion();
+        // A folder can never be replaced: asking would only lead to a failure.
+        if (files::platform::lookUpTarget(path).kind == files::platform::Kind::Directory)
+            throw files::CannotCreate(path, EISDIR);
         // A dangling link is an existing file too: the question comes before
         // the write replaces it.
         if (!files::EntryExists(path) || fileChooser_->confirmReplace(this, path))

@@ -13,7 +13,7 @@ int runChart(const GlobalOptions& globals, const QCommandLineParser& parser)
     const resultfile::OpenOutcome outcome
         = openResult(globals, parser.positionalArguments().front(), resultfile::ReportChoice::Skip);
     if (outcome.error)
-        return fail(*outcome.error);
+        return fail(*outcome.error, outcome.cause);
     // Encoded whole before the file is touched: a failure leaves no file behind.
     writeOutput(
         parser.value(QStringLiteral("output")), gif::encodeGif(exporting::RenderChartPicture(outcome)));

@@ -5,6 +5,7 @@
 #include "export/exporterrors.h"
 #include "export/outputnames.h"
 #include "files/platformfs.h"
+#include "files/usertext.h"
 #include "resultfile/workfolder.h"
 
 #include <QCommandLineParser>

@@ -12,7 +12,7 @@ int runPdf(const GlobalOptions& globals, const QCommandLineParser& parser)
 {
     const resultfile::OpenOutcome outcome = openResult(globals, parser.positionalArguments().front());
     if (outcome.error)
-        return fail(*outcome.error);
+        return fail(*outcome.error, outcome.cause);
     writeOutput(parser.value(QStringLiteral("output")), exporting::RenderResultPdf(outcome));
     return kExitOk;
 }

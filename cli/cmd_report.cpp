@@ -11,7 +11,7 @@ int runReport(const GlobalOptions& globals, const QCommandLineParser& parser)
     const QString out = QStringLiteral("output");
     const resultfile::OpenOutcome outcome = openResult(globals, parser.positionalArguments().front());
     if (outcome.error)
-        return fail(*outcome.error);
+        return fail(*outcome.error, outcome.cause);
     const QByteArray& bytes = outcome.report;
 
     writeOutput(parser.isSet(out) ? parser.value(out) : QStringLiteral("-"), bytes);

@@ -2,6 +2,7 @@
 #include "command.h"
 
 #include "export/summarytable.h"
+#include "files/usertext.h"
 
 #include <QCoreApplication>
 

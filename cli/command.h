@@ -77,8 +77,10 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 /// Prints "vesk-zrt-cli: MESSAGE" on standard error, MESSAGE as the window's
-/// error box shows it ("." rule applied) and made Printable; returns kExitFailed.
-int fail(const QString& message);
+/// error box shows it ("." rule applied) and made Printable, and below it
+/// "vesk-zrt-cli: CAUSE" when a cause is given, as the box's second line;
+/// returns kExitFailed.
+int fail(const QString& message, const QString& cause = {});
 /// The one text for a standard output that took less than written (a closed
 /// pipe, a full disk), whichever command wrote there.
 inline constexpr char kStandardOutputFailed[] = "cannot write to standard output";

@@ -2,11 +2,11 @@
 #include "command.h"
 #include "commands.h"
 
-#include "app/errortext.h"
 #include "export/batchexport.h"
 #include "files/atomicwriter.h"
 #include "files/fileerrors.h"
 #include "files/platformfs.h"
+#include "files/usertext.h"
 #include "platform/console.h"
 #include "platform/fonts.h"
 #include "resultfile/errors.h"
@@ -63,9 +63,11 @@ void writeOutput(const QString& path, const QByteArray& bytes)
     }
 }
 
-int fail(const QString& message)
+int fail(const QString& message, const QString& cause)
 {
-    printErr(QStringLiteral("vesk-zrt-cli: %1\n").arg(Printable(app::ErrorBoxText(message))));
+    printErr(QStringLiteral("vesk-zrt-cli: %1\n").arg(Printable(files::ErrorBoxText(message))));
+    if (!cause.isEmpty())
+        printErr(QStringLiteral("vesk-zrt-cli: %1\n").arg(Printable(cause)));
     return kExitFailed;
 }
 
@@ -84,7 +86,7 @@ void printFailures(const std::vector<exporting::BatchFailure>& failures)
     QString text;
     for (const exporting::BatchFailure& f : failures)
         text += QStringLiteral("vesk-zrt-cli: %1: %2\n")
-                    .arg(Printable(f.path), Printable(app::ErrorBoxText(f.message)));
+                    .arg(Printable(f.path), Printable(files::ErrorBoxText(f.message)));
     printErr(text);
 }
 
@@ -190,6 +192,7 @@ int main(int argc, char** argv)
     try {
         return cli::run(argc, argv);
     } catch (...) {
-        return cli::fail(files::UserMessage(std::current_exception()));
+        const std::exception_ptr error = std::current_exception();
+        return cli::fail(files::UserMessage(error), files::UserCause(error));
     }
 }

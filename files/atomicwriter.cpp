@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cerrno>
+
 namespace files {
 
 using platform::Entry;
@@ -33,9 +35,9 @@ void streamInto(const QString& path, const QByteArray& bytes, bool waitForReader
 {
     OutputFile out = OutputFile::openStream(path, waitForReader);
     if (!out.isOpen())
-        throw CannotCreate(path);
+        throw CannotCreate(path, errno);
     if (!out.write(bytes) || !out.close())
-        throw StreamWriteError();
+        throw StreamWriteError(errno);
 }
 
 } // namespace
@@ -44,7 +46,7 @@ void WriteToStandardOutput(const QByteArray& bytes)
 {
     OutputFile out = OutputFile::standardOutput();
     if (!out.write(bytes))
-        throw StreamWriteError();
+        throw StreamWriteError(errno);
 }
 
 bool EntryExists(const QString& path)
@@ -66,21 +68,24 @@ StagedFile StageFile(
     const QDir dir = QFileInfo(target).absoluteDir();
     StagedFile staged{QString(), target};
     OutputFile out;
+    int error = 0; // why the last creation failed: the cause the user is shown
     for (int attempt = 0; attempt < 16 && !out.isOpen(); ++attempt) {
         staged.temporary = dir.filePath(temporaryName());
         Status status = Status::Failed;
         out = OutputFile::createNew(staged.temporary, status);
+        error = errno;
         if (status != Status::Ok && status != Status::Exists)
             break;
     }
     if (!out.isOpen())
-        throw CannotCreate(shown);
+        throw CannotCreate(shown, error);
     if (keep.kind != Kind::Missing)
         out.keepAttributes(keep);
     if (!out.write(bytes) || (sync && !out.sync()) || !out.close()) {
+        error = errno; // before the clean-up sets its own
         out.close();
         platform::removeEntry(staged.temporary);
-        throw StreamWriteError();
+        throw StreamWriteError(error);
     }
     return staged;
 }
@@ -100,7 +105,7 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes, Streams s
             // Followed, as a shell redirect would; the link stays.
             target = QFileInfo(path).canonicalFilePath();
             if (target.isEmpty())
-                throw CannotCreate(path);
+                throw CannotCreate(path, errno);
             at = through;
         } else {
             at = Entry{}; // a dangling link is replaced by the file itself
@@ -108,6 +113,7 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes, Streams s
     }
     switch (at.kind) {
     case Kind::Directory:
+        throw CannotCreate(path, EISDIR);
     case Kind::Symlink:
         throw CannotCreate(path);
     case Kind::Special:
@@ -115,7 +121,7 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes, Streams s
         return;
     case Kind::Regular:
         if (!at.ownerMayWrite())
-            throw CannotCreate(path);
+            throw CannotCreate(path, EPERM); // as the system refuses a protected file
         break;
     case Kind::Missing:
         break;
@@ -124,8 +130,9 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes, Streams s
     const StagedFile staged = StageFile(target, bytes, true, at, path);
     const Status status = platform::renameReplace(staged.temporary, target);
     if (status != Status::Ok) {
+        const int error = errno; // before the clean-up sets its own
         Discard(staged);
-        throw status == Status::NameTooLong ? nameTooLong(path) : CannotCreate(path);
+        throw status == Status::NameTooLong ? nameTooLong(path) : CannotCreate(path, error);
     }
     platform::syncFolder(QFileInfo(target).absolutePath());
 }

@@ -6,14 +6,14 @@
 
 namespace files {
 
-WriteError CannotCreate(const QString& path)
+WriteError CannotCreate(const QString& path, int systemError)
 {
-    return WriteError(QString::fromUtf8(msg::kCannotCreate).arg(path));
+    return WriteError(QString::fromUtf8(msg::kCannotCreate).arg(path), systemError);
 }
 
-WriteError StreamWriteError()
+WriteError StreamWriteError(int systemError)
 {
-    return WriteError(QString::fromUtf8(msg::kWriteError));
+    return WriteError(QString::fromUtf8(msg::kWriteError), systemError);
 }
 
 QString UserMessage(const std::exception_ptr& error)

@@ -368,9 +368,34 @@ Entry entryOf(const QString& path, bool follow)
     return e;
 }
 
+// The writer's messages take their cause from errno, as the C runtime's own
+// calls (_wopen, _write) leave it; the Windows calls are mapped to it here.
+int errnoOf(DWORD error)
+{
+    switch (error) {
+    case ERROR_ACCESS_DENIED: // the folder took a new file: the target is protected or held open
+        return EPERM;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EBUSY;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    default:
+        return 0;
+    }
+}
+
 Status statusOfLastError()
 {
-    switch (GetLastError()) {
+    const DWORD error = GetLastError();
+    errno = errnoOf(error);
+    switch (error) {
     case ERROR_ALREADY_EXISTS:
     case ERROR_FILE_EXISTS:
         return Status::Exists;

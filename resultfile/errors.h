@@ -3,9 +3,9 @@
 // system is a std::runtime_error whose what() is the user's message in UTF-8;
 // files::UserMessage turns any exception into that text for every front end.
 
-#include <QString>
+#include "files/usertext.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace resultfile {
 
@@ -21,16 +21,27 @@ inline constexpr char kConfigUnreadable[] = "Файл настроек %1 не �
 inline constexpr char kNoConfig[]
     = "Не задан ключ дешифровки ScrambleKey: файл настроек vesk-zrt.ini не найден (искали: %1)";
 inline constexpr char kKeyMissing[] = "Не задан ключ дешифровки ScrambleKey в файле настроек %1";
+// The causes of a failed decoding, the second line shown; %1 is the INI file.
+inline constexpr char kCauseNotResult[]
+    = "Файл не является результатом теста ZRT, или ключ ScrambleKey в файле настроек %1 не подходит "
+      "к нему: откройте файл, записанный программой тестирования, или проверьте ключ.";
+inline constexpr char kCauseNotResultNoIni[]
+    = "Файл не является результатом теста ZRT, или ключ дешифровки не подходит к нему: откройте файл, "
+      "записанный программой тестирования, или проверьте ключ.";
+inline constexpr char kCauseTaskRows[]
+    = "Строки заданий в файле неполны или повреждены: это не полный результат теста ZRT. "
+      "Откройте другой файл результата.";
 inline constexpr char kKeyInvalid[]
     = "Неверный ключ дешифровки ScrambleKey в файле настроек %1: нужно ровно 9 строчных латинских букв a-z";
 } // namespace msg
 
 /// Base of the result-data errors; what() is the message in UTF-8, with every
-/// NUL (a field may hold one) shown as U+FFFD, as what() would end there.
-class Error : public std::runtime_error {
+/// NUL (a field may hold one) shown as U+FFFD, as what() would end there;
+/// cause() the second line shown, when one is known.
+class Error : public files::CausedError {
 public:
-    explicit Error(const QString& message)
-        : std::runtime_error(QString(message).replace(QChar(0), QChar(0xFFFD)).toStdString())
+    explicit Error(const QString& message, QString cause = {})
+        : files::CausedError(QString(message).replace(QChar(0), QChar(0xFFFD)), std::move(cause))
     { }
     QString message() const { return QString::fromUtf8(what()); }
 };

@@ -5,6 +5,7 @@
 
 #include "files/platformfs.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -197,7 +198,19 @@ OpenOutcome OpenDecodedText(QByteArray decoded, ReportChoice report)
 OpenOutcome OpenResultFile(const QString& path, const ScrambleKey& key, ReportChoice report)
 {
     key.letters(); // an unusable key fails before the file is touched
-    return OpenDecodedText(DecodeStoredText(LoadResultText(path), key), report);
+    OpenOutcome outcome = OpenDecodedText(DecodeStoredText(LoadResultText(path), key), report);
+    if (outcome.error) {
+        // A wrong key and a file of another kind look alike: the mean is
+        // already no number. Past the mean, the key and the kind were right.
+        if (outcome.reached != OpenOutcome::Step::Decoded)
+            outcome.cause = QString::fromUtf8(msg::kCauseTaskRows);
+        else if (key.origin().isEmpty())
+            outcome.cause = QString::fromUtf8(msg::kCauseNotResultNoIni);
+        else
+            outcome.cause
+                = QString::fromUtf8(msg::kCauseNotResult).arg(QDir::toNativeSeparators(key.origin()));
+    }
+    return outcome;
 }
 
 } // namespace resultfile

@@ -119,6 +119,9 @@ struct OpenOutcome {
     std::vector<TaskPoint> points; ///< every task read, in task order, up to a failed field
     Step reached = Step::Decoded;
     std::optional<QString> error;
+    /// With an error from OpenResultFile: the second line shown, why the
+    /// file did not read and what to do (resultfile::msg::kCause*).
+    QString cause;
 };
 
 /// The Open steps on a text already decoded: names, mean and SD, report, task

@@ -48,6 +48,7 @@ ScrambleKey ScrambleKey::fromText(const QByteArray& letters, const QString& orig
         return failing(QString::fromUtf8(msg::kKeyInvalid).arg(QDir::toNativeSeparators(origin)));
     ScrambleKey key;
     key.letters_ = letters;
+    key.origin_ = origin;
     return key;
 }
 

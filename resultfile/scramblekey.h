@@ -27,9 +27,12 @@ public:
     const QString& error() const { return error_; }
     /// The nine letters; throws ConfigError when the key is invalid.
     const QByteArray& letters() const;
+    /// Where a valid key was read (the INI file), as given to fromText.
+    const QString& origin() const { return origin_; }
 
 private:
     QByteArray letters_;
+    QString origin_;
     QString error_;
 };
 

@@ -9,7 +9,7 @@
 //
 // Every outcome must be a success or one of the system's messages, with the
 // text the model predicts; anything else aborts.
-#include "app/errortext.h"
+#include "files/usertext.h"
 #include "resultfile/codepage.h"
 #include "resultfile/errors.h"
 #include "resultfile/numbers.h"
@@ -210,7 +210,7 @@ void checkOutcome(const Model& m, const resultfile::OpenOutcome& out)
     check((out.reached == Step::Filled) == !out.error, "step");
     check(out.reached != Step::Decoded, "report step");
     if (out.error)
-        check(app::ErrorBoxText(*out.error).endsWith(QLatin1Char('.')), "shown message");
+        check(files::ErrorBoxText(*out.error).endsWith(QLatin1Char('.')), "shown message");
 }
 
 const QString& scratchFile()

@@ -1,6 +1,6 @@
 #include "app/errorbox.h"
 
-#include "app/errortext.h"
+#include "files/usertext.h"
 #include "resultfile/errors.h"
 
 #include <QAbstractButton>
@@ -138,7 +138,7 @@ void TestErrorBox::errorBoxText_data()
 void TestErrorBox::errorBoxText()
 {
     QFETCH(QString, message);
-    QTEST(ErrorBoxText(message), "shown");
+    QTEST(files::ErrorBoxText(message), "shown");
 }
 
 QTEST_MAIN(TestErrorBox)

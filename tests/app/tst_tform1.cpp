@@ -161,6 +161,7 @@ private slots:
     void memoKeepsWhatItShowsExactly();
     void caretStaysInViewAfterTheLastLine();
     void closingTheMainWindowEndsTheProgram();
+    void wrongKeySaysWhy();
     void altPrintable_data();
     void altPrintable();
     void altLettersDoNotTypeIntoTheReport();
@@ -530,6 +531,15 @@ void TestForm1::failureTable_data()
     QTest::addColumn<QList<int>>("counts"); // per series in drawing order; empty: as before
 
     const QList<QByteArray> good = fixtures::validLines();
+    // The second line: the cause and what to do. A wrong key reads as a
+    // file of another kind, so both are named, with the INI file.
+    const QString notResult
+        = QStringLiteral("\nФайл не является результатом теста ZRT, или ключ ScrambleKey в файле настроек "
+                         "test.ini не подходит "
+                         "к нему: откройте файл, записанный программой тестирования, или проверьте ключ.");
+    const QString taskRows = QStringLiteral(
+        "\nСтроки заданий в файле неполны или повреждены: это не полный результат теста ZRT. Откройте другой "
+        "файл результата.");
     for (bool afterSuccess : {false, true}) {
         const char* when = afterSuccess ? "after a success" : "first open";
         const auto row = [&](const char* name) -> QTestData& {
@@ -546,22 +556,24 @@ void TestForm1::failureTable_data()
             row("key invalid") << fixtures::joinLines(good) << true << "bad key." << int(Reached::Nothing)
                                << QList<int>{};
         row("mean not a number") << withLine(good, 10, "17.5x") << false
-                                 << "'17.5x' is not a valid floating point value." << int(Reached::Decoded)
-                                 << QList<int>{0, 0, 0, 0, 0};
-        row("SD empty") << withLine(good, 11, "") << false << "'' is not a valid floating point value."
-                        << int(Reached::Decoded) << QList<int>{0, 0, 0, 0, 0};
+                                 << "'17.5x' is not a valid floating point value." + notResult
+                                 << int(Reached::Decoded) << QList<int>{0, 0, 0, 0, 0};
+        row("SD empty") << withLine(good, 11, "") << false
+                        << "'' is not a valid floating point value." + notResult << int(Reached::Decoded)
+                        << QList<int>{0, 0, 0, 0, 0};
         row("text too short for the mean")
-            << firstLines(10) << false << "'' is not a valid floating point value." << int(Reached::Decoded)
-            << QList<int>{0, 0, 0, 0, 0};
+            << firstLines(10) << false << "'' is not a valid floating point value." + notResult
+            << int(Reached::Decoded) << QList<int>{0, 0, 0, 0, 0};
         // Twelve lines: the whole report, then the first task row is missing.
-        row("twelve lines") << firstLines(12) << false << "'' is not a valid floating point value."
+        row("twelve lines") << firstLines(12) << false << "'' is not a valid floating point value." + taskRows
                             << int(Reached::Reported) << QList<int>{0, 0, 0, 0, 0};
         row("N+ of task 3") << withLine(good, 17, fixtures::taskRow(3, "2x", "0", "2")) << false
-                            << "'   2x' is not a valid floating point value." << int(Reached::Reported)
-                            << QList<int>{2, 2, 2, 2, 2};
+                            << "'   2x' is not a valid floating point value." + taskRows
+                            << int(Reached::Reported) << QList<int>{2, 2, 2, 2, 2};
         row("N- of task 3 with a trailing blank")
             << withLine(good, 17, fixtures::taskRow(3, "21", "0 ", "2")) << false
-            << "'   0 ' is not a valid integer value." << int(Reached::Reported) << QList<int>{2, 3, 3, 3, 3};
+            << "'   0 ' is not a valid integer value." + taskRows << int(Reached::Reported)
+            << QList<int>{2, 3, 3, 3, 3};
     }
 }
 
@@ -740,6 +752,25 @@ void TestForm1::closingTheMainWindowEndsTheProgram()
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(form_->isHidden());
     QVERIFY(form_->DecodeMemo().bytes().isEmpty());
+}
+
+// A file of another key: the message the conversion gives, and below it
+// the two things that can be wrong, with the INI file that holds the key.
+void TestForm1::wrongKeySaysWhy()
+{
+    const QString file = dir_->filePath(QStringLiteral("other.cry"));
+    QVERIFY(fixtures::writeResultFile(file, fixtures::joinLines(fixtures::validLines()), "otherkeyz"));
+    open(file);
+    QCOMPARE(errors_.size(), 1);
+    const QStringList lines = errors_.front().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(
+        lines[0].endsWith(QStringLiteral("' is not a valid floating point value.")), qPrintable(lines[0]));
+    QCOMPARE(lines[1],
+        QStringLiteral(
+            "Файл не является результатом теста ZRT, или ключ ScrambleKey в файле настроек test.ini "
+            "не подходит к нему: откройте файл, записанный программой тестирования, или проверьте "
+            "ключ."));
 }
 
 void TestForm1::altPrintable_data()

@@ -117,6 +117,8 @@ private slots:
     void noBringsTheDialogBack();
     void failuresKeepTheOldFile_data();
     void failuresKeepTheOldFile();
+    void writeFailuresSayWhy_data();
+    void writeFailuresSayWhy();
     void noChartAfterAFailedOpen_data();
     void noChartAfterAFailedOpen();
     void editQuestion_data();
@@ -409,24 +411,23 @@ void TestForm1Save::failuresKeepTheOldFile_data()
     QTest::addColumn<QString>("command"); // Save's item
     QTest::addColumn<QString>("target"); // relative to the test folder
     QTest::addColumn<QString>("message"); // %1: the full path
+    const QString missing
+        = QStringLiteral("Cannot create file %1.\nТакой папки нет: выберите существующую папку.");
+    const QString folder = QStringLiteral(
+        "Cannot create file %1.\nПод этим именем уже есть папка: выберите другое имя файла.");
     QTest::newRow("analysis: folder missing") << "Analysis"
-                                              << "missing/r.txt"
-                                              << "Cannot create file %1.";
+                                              << "missing/r.txt" << missing;
     QTest::newRow("chart: folder missing") << "Chart"
-                                           << "missing/c.gif"
-                                           << "Cannot create file %1.";
+                                           << "missing/c.gif" << missing;
     QTest::newRow("pdf: folder missing") << "PDF"
-                                         << "missing/r.pdf"
-                                         << "Cannot create file %1.";
+                                         << "missing/r.pdf" << missing;
+    // One clear message, no question about replacing it.
     QTest::newRow("analysis: a folder of that name") << "Analysis"
-                                                     << "sub"
-                                                     << "Cannot create file %1.";
-    QTest::newRow("chart: a folder of that name") << "Chart"
-                                                  << "sub.gif"
-                                                  << "Cannot create file %1.";
+                                                     << "sub" << folder;
+    QTest::newRow("regression: chart: a folder at the name with .gif") << "Chart"
+                                                                       << "sub" << folder.arg("%1.gif");
     QTest::newRow("pdf: a folder of that name") << "PDF"
-                                                << "sub.pdf"
-                                                << "Cannot create file %1.";
+                                                << "sub.pdf" << folder;
 }
 
 void TestForm1Save::failuresKeepTheOldFile()
@@ -446,8 +447,67 @@ void TestForm1Save::failuresKeepTheOldFile()
     QVERIFY(item != items.cend());
     (*item)->trigger();
     QCOMPARE(errors_, QStringList{message.arg(full)});
+    QVERIFY(chooser_->replaceAsked.isEmpty());
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
         (QStringList{"in.cry", "sub", "sub.gif", "sub.pdf"}));
+}
+
+namespace {
+enum class Unwritable { FullDisk, ReadOnlyFolder, ReadOnlyFile };
+}
+
+void TestForm1Save::writeFailuresSayWhy_data()
+{
+    QTest::addColumn<int>("where");
+    QTest::addColumn<QString>("message"); // %1: the path
+    QTest::newRow("full disk (ENOSPC)") << int(Unwritable::FullDisk)
+                                        << "Stream write error.\nДиск заполнен: освободите место на диске "
+                                           "или сохраните файл на другой диск.";
+    QTest::newRow("read-only folder (EACCES)")
+        << int(Unwritable::ReadOnlyFolder)
+        << "Cannot create file %1.\nНет прав на запись в эту папку: сохраните файл в другую папку "
+           "(например, в «Документы») или попросите администратора открыть её для записи.";
+    QTest::newRow("read-only file") << int(Unwritable::ReadOnlyFile)
+                                    << "Cannot create file %1.\nФайл защищён от записи или открыт в другой "
+                                       "программе: закройте её или снимите с файла атрибут «Только чтение», "
+                                       "или сохраните под другим именем.";
+}
+
+// Below the message the user is told why and what to do.
+void TestForm1Save::writeFailuresSayWhy()
+{
+    QFETCH(int, where);
+    QFETCH(QString, message);
+    QString target;
+    switch (Unwritable(where)) {
+    case Unwritable::FullDisk:
+#if defined(_WIN32)
+        QSKIP("no /dev/full");
+#else
+        target = QStringLiteral("/dev/full");
+        break;
+#endif
+    case Unwritable::ReadOnlyFolder: {
+#if !defined(_WIN32)
+        if (geteuid() == 0)
+            QSKIP("root writes into any folder");
+#endif
+        const QString folder = path(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        target = folder + QStringLiteral("/r.txt");
+        break;
+    }
+    case Unwritable::ReadOnlyFile:
+        target = path(QStringLiteral("protected.txt"));
+        writeFile(target, "old");
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner));
+        break;
+    }
+    chooser_->saveAnswers = {target};
+    chooser_->replaceAnswers = {true};
+    form_->mmAnalysis->trigger();
+    QCOMPARE(errors_, QStringList{message.arg(target)});
 }
 
 void TestForm1Save::noChartAfterAFailedOpen_data()

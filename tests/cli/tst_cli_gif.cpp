@@ -115,8 +115,10 @@ void TestCliGif::failuresLeaveOutUntouched()
     const QString unwritable = dir.filePath("no/such/folder/out.gif");
     r = runCli({"gif", in, "-o", unwritable});
     QCOMPARE(r.exitCode, 1);
-    // The message as the error box shows it, with its closing full stop.
-    QCOMPARE(QString::fromUtf8(r.err), "vesk-zrt-cli: Cannot create file " + unwritable + ".\n");
+    // The message as the error box shows it, with its closing full stop, and its cause.
+    QCOMPARE(QString::fromUtf8(r.err),
+        "vesk-zrt-cli: Cannot create file " + unwritable
+            + ".\nvesk-zrt-cli: Такой папки нет: выберите существующую папку.\n");
     QVERIFY(!QFile::exists(unwritable));
 }
 

@@ -2,6 +2,7 @@
 #include "clifolder.h"
 #include "clirun.h"
 #include "fixtures.h"
+#include "resultfile/errors.h"
 #include "version/version.h"
 
 #include <QDir>
@@ -121,12 +122,17 @@ void TestCliReport::failures_data()
     badMean[10] = "x";
     QList<QByteArray> badTask = ok;
     badTask[16] = "0123456789   18 1   ";
+    // The cause below the message, as the window's error box shows it.
+    const QString notResult
+        = QStringLiteral("vesk-zrt-cli: ") + QString::fromUtf8(resultfile::msg::kCauseNotResult) + '\n';
+    const QString taskRows
+        = QStringLiteral("vesk-zrt-cli: ") + QString::fromUtf8(resultfile::msg::kCauseTaskRows) + '\n';
     QTest::newRow("mean") << fixtures::joinLines(badMean) << QString()
-                          << "vesk-zrt-cli: 'x' is not a valid floating point value.\n";
+                          << "vesk-zrt-cli: 'x' is not a valid floating point value.\n" + notResult;
     QTest::newRow("task N-") << fixtures::joinLines(badTask) << QString()
-                             << "vesk-zrt-cli: ' 1   ' is not a valid integer value.\n";
+                             << "vesk-zrt-cli: ' 1   ' is not a valid integer value.\n" + taskRows;
     QTest::newRow("empty file") << QByteArray() << QString()
-                                << "vesk-zrt-cli: '' is not a valid floating point value.\n";
+                                << "vesk-zrt-cli: '' is not a valid floating point value.\n" + notResult;
     QTest::newRow("bad key") << fixtures::joinLines(ok) << QStringLiteral("ScrambleKey=ABC")
                              << QStringLiteral(
                                     "vesk-zrt-cli: Неверный ключ дешифровки ScrambleKey в файле настроек %1: "

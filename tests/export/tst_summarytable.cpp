@@ -345,7 +345,9 @@ void TestSummaryTable::cliFileKeepsGoodRows()
     r = fixtures::runCli(
         {"--config", path("key.ini"), "summary", path("good.cry"), "-o", path("no/such/dir.csv")});
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(r.err, "vesk-zrt-cli: Cannot create file " + path("no/such/dir.csv").toUtf8() + ".\n");
+    QCOMPARE(r.err,
+        "vesk-zrt-cli: Cannot create file " + path("no/such/dir.csv").toUtf8() + ".\nvesk-zrt-cli: "
+            + QStringLiteral("Такой папки нет: выберите существующую папку.\n").toUtf8());
     QVERIFY(!QFileInfo::exists(path("no")));
 }
 

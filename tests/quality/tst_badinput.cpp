@@ -13,6 +13,7 @@
 #include "fixtures.h"
 
 #include "resultfile/codepage.h"
+#include "resultfile/errors.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -97,6 +98,7 @@ struct BadInput {
     QByteArray ini;
     QString message;
     QString batchMessage = {}; ///< a batch command's message, when it differs
+    QString cause = {}; ///< the second line a one-file command prints, when there is one
 };
 
 QByteArray withLine(int index, const QByteArray& text)
@@ -140,23 +142,27 @@ const QList<BadInput>& badInputs()
         const QString cannotOpen = QStringLiteral("Cannot open file {in}.");
         const QByteArray ok = fixtures::joinLines(fixtures::validLines());
         const QByteArray random = randomBytes();
+        const QString notResult
+            = QString::fromUtf8(resultfile::msg::kCauseNotResult).arg(QStringLiteral("{ini}"));
+        const QString taskRows = QString::fromUtf8(resultfile::msg::kCauseTaskRows);
         return QList<BadInput>{
             // The result file.
-            {"empty file", Input::Scrambled, {}, Config::Good, {}, notFloat.arg(QString())},
-            {"random bytes", Input::Raw, random, Config::Good, {}, notFloat.arg(meanLineOf(random))},
+            {"empty file", Input::Scrambled, {}, Config::Good, {}, notFloat.arg(QString()), {}, notResult},
+            {"random bytes", Input::Raw, random, Config::Good, {}, notFloat.arg(meanLineOf(random)), {},
+                notResult},
             {"100 MB file", Input::Huge, {}, Config::Good, {}, QStringLiteral("Text exceeds memo capacity.")},
             // A batch command takes a folder for one of result files.
             {"a folder", Input::Folder, {}, Config::Good, {}, cannotOpen,
                 QStringLiteral("В {in} нет файлов результатов (*.txt, *.cry)")},
             {"unreadable file", Input::Unreadable, ok, Config::Good, {}, cannotOpen},
             {"only 11 lines", Input::Scrambled, fixtures::joinLines(fixtures::validLines().mid(0, 11)),
-                Config::Good, {}, notFloat.arg(QString())},
+                Config::Good, {}, notFloat.arg(QString()), {}, notResult},
             {"tab in the mean", Input::Scrambled, withLine(10, "17.5\t"), Config::Good, {},
-                notFloat.arg(QStringLiteral("17.5\t"))},
+                notFloat.arg(QStringLiteral("17.5\t")), {}, notResult},
             {"tab in N+", Input::Scrambled, withLine(15, fixtures::taskRow(1, "\t15", "2", "1")),
-                Config::Good, {}, notFloat.arg(QStringLiteral("  \t15"))},
+                Config::Good, {}, notFloat.arg(QStringLiteral("  \t15")), {}, taskRows},
             {"tab in N-", Input::Scrambled, withLine(17, fixtures::taskRow(3, "21", "\t0", "2")),
-                Config::Good, {}, notInteger.arg(QStringLiteral("   \t0"))},
+                Config::Good, {}, notInteger.arg(QStringLiteral("   \t0")), {}, taskRows},
             // The configuration.
             {"broken config: short key", Input::Scrambled, ok, Config::Custom, "[General]\nScrambleKey=abc\n",
                 QStringLiteral(
@@ -353,6 +359,9 @@ void TestBadInput::badInput()
     const QString err = QString::fromUtf8(p.readAllStandardError());
     const bool perFile = cmd.batch && bad.config == Config::Good;
     QString message = perFile && !bad.batchMessage.isEmpty() ? bad.batchMessage : bad.message;
+    // A batch command lists one line per file; a one-file command adds the cause.
+    if (!perFile && !bad.cause.isEmpty())
+        message += QStringLiteral("\nvesk-zrt-cli: ") + bad.cause;
     message.replace(QLatin1String("{in}"), in)
         .replace(QLatin1String("{ini}"), QDir::toNativeSeparators(ini))
         .replace(QLatin1String("{bin}"), binDir_->path())

@@ -186,7 +186,10 @@ const std::vector<HostileCase>& cases()
         {"report -o /dev/null", [](const Scene& s) { s.result("in/a.cry", "A"); },
             {"report", "{in}/a.cry", "-o", "/dev/null"}, 0, "", {}, {}},
         {"chart -o /dev/full", [](const Scene& s) { s.result("in/a.cry", "A"); },
-            {"chart", "{in}/a.cry", "-o", "/dev/full"}, 1, "", {"vesk-zrt-cli: Stream write error."}, {}},
+            {"chart", "{in}/a.cry", "-o", "/dev/full"}, 1, "",
+            {"vesk-zrt-cli: Stream write error.",
+                "vesk-zrt-cli: Диск заполнен: освободите место на диске или сохраните файл на другой диск."},
+            {}},
         // The export's own inputs.
         {"regression: export DIR -d DIR --force never replaces an input",
             [](const Scene& s) {

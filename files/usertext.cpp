@@ -1,0 +1,77 @@
+#include "usertext.h"
+
+#include <cerrno>
+
+namespace files {
+
+QString ErrorBoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
+}
+
+QString ShownText(const QString& message, const QString& cause)
+{
+    const QString first = ErrorBoxText(message);
+    return cause.isEmpty() ? first : first + QLatin1Char('\n') + cause;
+}
+
+QString UserCause(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const CausedError& e) {
+        return e.cause();
+    } catch (...) {
+        return {};
+    }
+}
+
+QString SystemErrorCause(int error)
+{
+    const char16_t* text = nullptr;
+    switch (error) {
+    case EACCES:
+        text = u"Нет прав на запись в эту папку: сохраните файл в другую папку (например, в «Документы») "
+               u"или попросите администратора открыть её для записи.";
+        break;
+    case EPERM:
+        text = u"Файл защищён от записи или открыт в другой программе: закройте её или снимите с файла "
+               u"атрибут «Только чтение», или сохраните под другим именем.";
+        break;
+    case EROFS:
+        text = u"Диск защищён от записи: сохраните файл на другой диск.";
+        break;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        text = u"Диск заполнен: освободите место на диске или сохраните файл на другой диск.";
+        break;
+    case EFBIG:
+        text = u"Файл больше, чем позволяет этот диск: сохраните его на другой диск.";
+        break;
+    case EBUSY:
+#ifdef ETXTBSY
+    case ETXTBSY:
+#endif
+        text = u"Файл занят другой программой: закройте её и сохраните снова.";
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        text = u"Такой папки нет: выберите существующую папку.";
+        break;
+    case EISDIR:
+        text = u"Под этим именем уже есть папка: выберите другое имя файла.";
+        break;
+    case EIO:
+        text = u"Ошибка диска при записи: проверьте диск (или флешку) и сохраните снова.";
+        break;
+    default:
+        return {};
+    }
+    return QString::fromUtf16(text);
+}
+
+} // namespace files
