@@ -1,8 +1,8 @@
 #include "grouprow.h"
 
-#include "app/errortext.h"
 #include "export/summarytable.h"
 #include "files/fileerrors.h"
+#include "files/usertext.h"
 #include "resultfile/errors.h"
 
 #include <QFileInfo>
@@ -46,7 +46,7 @@ GroupRow ReadGroupRow(const ListedFile& file, const resultfile::ScrambleKey& key
     }
     if (failed) {
         // An empty message would make the row look like a good one.
-        row.error = app::ErrorBoxText(
+        row.error = files::ErrorBoxText(
             error.isEmpty() ? QString::fromUtf8(resultfile::msg::kCannotOpenFile).arg(row.path) : error);
         row.fields.clear();
         return row;
