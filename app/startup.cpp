@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "errorbox.h"
+#include "grouplauncher.h"
 #include "taboutbox.h"
 #include "tform1.h"
 
@@ -25,15 +26,19 @@ namespace app {
 
 QString UsageText()
 {
-    return QStringLiteral("Usage: vesk-zrt [--config FILE] [RESULT_FILE]\n"
+    return QStringLiteral("Usage: vesk-zrt [--config FILE] [--group] [RESULT_FILE | FOLDER]\n"
                           "\n"
                           "The viewer of ZRT test results: opens RESULT_FILE, or the file chosen with\n"
                           "Open, and shows its report and task chart, which Save writes as text and GIF.\n"
+                          "The group window lists a folder's result files as a table, exports them and\n"
+                          "writes their summary table.\n"
                           "\n"
                           "Arguments:\n"
                           "  RESULT_FILE    a result file to open at start\n"
+                          "  FOLDER         a folder of result files to list in the group window\n"
                           "\n"
                           "Options:\n"
+                          "  --group        open the group window at start (with the folder of last time)\n"
                           "  --config FILE  ")
         + QLatin1String(resultfile::kConfigOptionHelp)
         + QStringLiteral(" (default: vesk-zrt.ini\n"
@@ -57,7 +62,8 @@ StartOptions ParseArguments(const QStringList& args)
     const QCommandLineOption config(QStringLiteral("config"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({config, help, version});
+    const QCommandLineOption group(QStringLiteral("group"));
+    parser.addOptions({config, help, version, group});
 
     StartOptions options;
     // Known even beside an unknown option: Qt's own (-platform, -style ...)
@@ -69,6 +75,7 @@ StartOptions ParseArguments(const QStringList& args)
         options.error = parser.errorText();
         return options;
     }
+    options.group = parser.isSet(group);
     if (parser.isSet(config)) {
         options.configFile = parser.value(config);
         if (options.configFile->isEmpty())
@@ -161,7 +168,7 @@ int RunProgram(int& argc, char** argv)
     const StartOptions options = ParseArguments(QCoreApplication::arguments());
     if (!options.error.isEmpty()) {
         QTextStream(stderr) << "vesk-zrt: " << options.error
-                            << "\nUsage: vesk-zrt [--config FILE] [RESULT_FILE]\n"
+                            << "\nUsage: vesk-zrt [--config FILE] [--group] [RESULT_FILE | FOLDER]\n"
                                "Run 'vesk-zrt --help' for the options.\n";
         return 2;
     }
@@ -172,14 +179,21 @@ int RunProgram(int& argc, char** argv)
     TForm1 form(key);
     TAboutBox about(&form);
     form.setAboutBox(&about);
+    auto* group = new GroupLauncher(&form, key); // the form owns it
     form.show();
-    if (options.resultFile) {
+    if (options.resultFile && QFileInfo(*options.resultFile).isDir()) {
+        const QString folder = QFileInfo(*options.resultFile).absoluteFilePath();
+        QTimer::singleShot(
+            0, group, [group, folder] { RunHandler([group, folder] { group->show({folder}); }); });
+    } else if (options.resultFile) {
         // Once the loop runs and the window shows, as a choice in the dialog
         // would come; the dialog hands over full paths.
         const QString path = QFileInfo(*options.resultFile).absoluteFilePath();
         QTimer::singleShot(
             0, &form, [&form, path] { RunHandler([&form, path] { form.openChosenFile(path); }); });
     }
+    if (options.group && !(options.resultFile && QFileInfo(*options.resultFile).isDir()))
+        QTimer::singleShot(0, group, [group] { RunHandler([group] { group->show({}); }); });
     return QApplication::exec();
 }
 

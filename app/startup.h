@@ -1,5 +1,5 @@
 #pragma once
-// Start-up of the window program: vesk-zrt [--config FILE] [RESULT_FILE].
+// Start-up of the window program: vesk-zrt [--config FILE] [--group] [RESULT_FILE | FOLDER].
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +13,10 @@ namespace app {
 /// What the command line asks for.
 struct StartOptions {
     std::optional<QString> configFile; ///< --config FILE
-    std::optional<QString> resultFile; ///< opened at start as if chosen in the dialog
+    /// A result file, opened at start as if chosen in the dialog; a folder,
+    /// listed in the group window.
+    std::optional<QString> resultFile;
+    bool group = false; ///< --group: the group window at start
     bool help = false;
     bool version = false;
     QString error; ///< not empty: the command line is wrong, and why

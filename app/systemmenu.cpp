@@ -16,7 +16,7 @@ bool HasNativeSystemMenu()
     return QGuiApplication::platformName() == QLatin1String("windows");
 }
 
-bool AppendToSystemMenu(QWidget& window, int command, const QString& text)
+bool AppendToSystemMenu(QWidget& window, int command, const QString& text, bool separator)
 {
     const auto hwnd = reinterpret_cast<HWND>(window.winId());
     HMENU menu = GetSystemMenu(hwnd, FALSE);
@@ -26,7 +26,7 @@ bool AppendToSystemMenu(QWidget& window, int command, const QString& text)
     // the end; as a position it lies past the last item, so the text follows.
     const auto id = static_cast<UINT_PTR>(command);
     const std::wstring wide = text.toStdWString();
-    return InsertMenuW(menu, 0xFFFF, MF_SEPARATOR, id, nullptr)
+    return (!separator || InsertMenuW(menu, 0xFFFF, MF_SEPARATOR, id, nullptr))
         && InsertMenuW(menu, 0xFFFF, MF_BYPOSITION | MF_STRING, id, wide.c_str());
 }
 
@@ -47,7 +47,7 @@ bool HasNativeSystemMenu()
     return false;
 }
 
-bool AppendToSystemMenu(QWidget&, int, const QString&)
+bool AppendToSystemMenu(QWidget&, int, const QString&, bool)
 {
     return false;
 }

@@ -16,10 +16,11 @@ namespace app {
 /// application object exists.
 bool HasNativeSystemMenu();
 
-/// Appends a separator and the item `text` with the command `command` to the
-/// system menu of `window`, creating its native window if needed. Returns
-/// false where there is no such menu (not Windows) or the system refused.
-bool AppendToSystemMenu(QWidget& window, int command, const QString& text);
+/// Appends a separator (unless `separator` is false) and the item `text`
+/// with the command `command` to the system menu of `window`, creating its
+/// native window if needed. Returns false where there is no such menu (not
+/// Windows) or the system refused.
+bool AppendToSystemMenu(QWidget& window, int command, const QString& text, bool separator = true);
 
 /// The command value of a WM_SYSCOMMAND among the native events that
 /// QWidget::nativeEvent receives; nullopt for every other event and platform.

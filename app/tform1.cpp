@@ -198,12 +198,17 @@ void TForm1::FormCreate()
 
     if (HasNativeSystemMenu()) {
         AppendToSystemMenu(*this, IDM_ABOUT, QStringLiteral("О программе"));
+        AppendToSystemMenu(*this, IDM_GROUP, QStringLiteral("Группа результатов..."), false);
     } else {
         windowMenu->addSeparator();
         QAction* about
             = addCommand(windowMenu, QStringLiteral("О программе"), [this] { WMSysCommand(IDM_ABOUT); });
         about->setObjectName(QStringLiteral("aboutItem"));
         about->setData(IDM_ABOUT);
+        QAction* group = addCommand(
+            windowMenu, QStringLiteral("Группа результатов..."), [this] { WMSysCommand(IDM_GROUP); });
+        group->setObjectName(QStringLiteral("groupItem"));
+        group->setData(IDM_GROUP);
     }
 
     decodeMemo_ = {};
@@ -240,8 +245,9 @@ bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* re
 {
     // Only our item is ours; every command, ours included, then goes on to
     // the system's default handling, which carries out its own.
-    if (SystemCommandOf(eventType, message) == IDM_ABOUT)
-        RunHandler([this] { WMSysCommand(IDM_ABOUT); });
+    if (const std::optional<int> command = SystemCommandOf(eventType, message);
+        command == IDM_ABOUT || command == IDM_GROUP)
+        RunHandler([this, command] { WMSysCommand(*command); });
     return QMainWindow::nativeEvent(eventType, message, result);
 }
 
@@ -251,6 +257,10 @@ void TForm1::WMSysCommand(int command)
     case IDM_ABOUT:
         if (aboutBox_)
             aboutBox_->bringBack();
+        break;
+    case IDM_GROUP:
+        if (groupShower_)
+            groupShower_({});
         break;
     case kScRestore:
         showNormal();

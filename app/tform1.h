@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -36,6 +37,8 @@ class TAboutBox;
 
 /// Command value of the About item in the window menu.
 inline constexpr int IDM_ABOUT = 1025;
+/// Command value of "Группа результатов...", right below the About item.
+inline constexpr int IDM_GROUP = 1026;
 
 /// The window commands of the window menu: Windows' own WM_SYSCOMMAND values
 /// (SC_MINIMIZE ...). Linux gives a program no system menu, so the window
@@ -95,8 +98,9 @@ public:
     /// shown on A4 pages of a PDF document (tform1_save.cpp). Refused as
     /// Save > Chart is.
     void mmPdfClick();
-    /// A command of the window menu: IDM_ABOUT shows the About window; the
-    /// window commands (kSc*) restore, minimise, maximise or close.
+    /// A command of the window menu: IDM_ABOUT shows the About window,
+    /// IDM_GROUP the group window; the window commands (kSc*) restore,
+    /// minimise, maximise or close.
     void WMSysCommand(int command);
 
     /// Open for `path` as if the user had chosen it in the dialog: the
@@ -120,6 +124,11 @@ public:
     /// The About window that IDM_ABOUT shows; the window does not own it, and
     /// forgets it when it is destroyed. Without one the About item does nothing.
     void setAboutBox(TAboutBox* box);
+
+    /// Shows the group window with the given paths (none: as it is); what
+    /// IDM_GROUP calls. Without one the item does nothing.
+    using GroupShower = std::function<void(const QStringList& paths)>;
+    void setGroupShower(GroupShower shower) { groupShower_ = std::move(shower); }
 
     /// Replaces the dialogs (tests); the window owns the chooser.
     void setFileChooser(std::unique_ptr<FileChooser> chooser);
@@ -205,6 +214,7 @@ private:
 
     resultfile::ScrambleKey key_;
     QPointer<TAboutBox> aboutBox_;
+    GroupShower groupShower_;
     bool opened_ = false; // an Open has succeeded; Save stays on from then
     std::unique_ptr<FileChooser> fileChooser_;
     QString exeDir_;

@@ -153,7 +153,7 @@ BatchSummary RunBatchExport(
     const std::vector<BatchInput> inputs = CollectInputs(options.paths);
     const std::size_t count = inputs.size();
     const QDir outDir(options.outDir);
-    const std::vector<OutputKind>& kinds = BatchOutputs(options.pdf);
+    const std::vector<OutputKind>& kinds = options.outputs ? *options.outputs : BatchOutputs(options.pdf);
     const auto stopRequested = [&] { return options.stopRequested && options.stopRequested(); };
     std::vector<Plan> plans(count);
     // One set of threads for the whole run: threads started per chunk would

@@ -19,12 +19,15 @@
 // flush is done each input's outputs are renamed into place and the folder
 // is synced.
 
+#include "batchoutputs.h"
+
 #include "resultfile/scramblekey.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace exporting {
@@ -35,6 +38,8 @@ struct BatchOptions {
     int jobs = 1; ///< workers that decode, draw and encode
     bool force = false; ///< replace outputs that already exist
     bool pdf = false; ///< also NAME ZRT.pdf, the PDF document of report and chart
+    /// What is written per input, when not BatchOutputs(pdf) (ChosenOutputs()).
+    std::optional<std::vector<OutputKind>> outputs;
     /// Polled between files; when it returns true the run stops, removes its
     /// temporaries and returns what was done so far.
     std::function<bool()> stopRequested;

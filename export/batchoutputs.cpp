@@ -55,6 +55,18 @@ const std::vector<OutputKind>& BatchOutputs(bool pdf)
     return pdf ? withPdf : kinds;
 }
 
+std::vector<OutputKind> ChosenOutputs(bool report, bool chart, bool pdf)
+{
+    std::vector<OutputKind> chosen;
+    if (report)
+        chosen.push_back({&reportName, &reportBytes});
+    if (chart)
+        chosen.push_back({&chartName, &chartBytes});
+    if (pdf)
+        chosen.push_back({&pdfName, &RenderResultPdf});
+    return chosen;
+}
+
 QStringList OutputNames(const resultfile::OpenOutcome& outcome, const std::vector<OutputKind>& kinds)
 {
     const QString resultName = resultfile::fromCp1251(outcome.resultName);

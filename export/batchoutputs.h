@@ -29,6 +29,10 @@ struct OutputKind {
 /// (" ZRT.pdf").
 const std::vector<OutputKind>& BatchOutputs(bool pdf = false);
 
+/// The outputs of BatchOutputs(true) that are chosen, in its order: a
+/// window's export lets the user pick them.
+std::vector<OutputKind> ChosenOutputs(bool report, bool chart, bool pdf);
+
 /// One output, ready to be written.
 struct Output {
     QString name; ///< file name inside the output folder

@@ -24,8 +24,6 @@ GroupRow ReadGroupRow(const ListedFile& file, const resultfile::ScrambleKey& key
     GroupRow row;
     row.path = file.input.path;
     row.stamp = file.stamp;
-    if (const std::optional<QDate> date = DateInName(QFileInfo(row.path).fileName()))
-        row.date = *date;
     QString error = file.input.error;
     bool failed = !error.isEmpty();
     if (!failed) {
@@ -44,6 +42,12 @@ GroupRow ReadGroupRow(const ListedFile& file, const resultfile::ScrambleKey& key
             error = files::UserMessage(std::current_exception());
         }
     }
+    // The test program puts the day into the result name; a name given by
+    // hand may hold it too.
+    if (const std::optional<QDate> date = DateInName(row.resultName))
+        row.date = *date;
+    else if (const std::optional<QDate> inFile = DateInName(QFileInfo(row.path).fileName()))
+        row.date = *inFile;
     if (failed) {
         // An empty message would make the row look like a good one.
         row.error = files::ErrorBoxText(

@@ -44,7 +44,7 @@ struct GroupRow {
     /// order; empty for a failure.
     QStringList fields;
     QString resultName; ///< line 2, decoded: the base of the output names
-    QDate date; ///< from the file name, when it holds one
+    QDate date; ///< from the result name, else the file name, when one holds a date
     std::array<BandPlace, resultfile::kTaskCount> band{};
 
     bool failed() const { return !error.isEmpty(); }

@@ -20,7 +20,7 @@ enum Column : int {
     kColFile, ///< the file's name
     kColResultName, ///< line 2; for a failure, the message
     kColSubject, ///< line 1
-    kColDate, ///< a date the file name holds
+    kColDate, ///< a date the result name (or else the file name) holds
     kColNorm, ///< line 9
     kColMean,
     kColSd,

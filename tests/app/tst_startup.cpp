@@ -97,7 +97,7 @@ void TestStartup::withoutDisplay_data()
 #endif
     QTest::newRow("usage error") << QStringList{"a.cry", "b.cry"} << "offscreen" << 2 << QString()
                                  << "vesk-zrt: only one result file can be opened\n"
-                                    "Usage: vesk-zrt [--config FILE] [RESULT_FILE]\n"
+                                    "Usage: vesk-zrt [--config FILE] [--group] [RESULT_FILE | FOLDER]\n"
                                     "Run 'vesk-zrt --help' for the options.\n";
 }
 

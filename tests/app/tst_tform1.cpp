@@ -254,14 +254,17 @@ void TestForm1::startState()
     for (QAction* a : form.findChildren<QAction*>())
         QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->text()));
 
-    // The window menu sits in the menu bar's corner and ends with the About item.
+    // The window menu sits in the menu bar's corner and ends with the About
+    // item and, below it, the group window's.
     QCOMPARE(form.menuBar()->cornerWidget(Qt::TopRightCorner), form.windowMenuButton);
     QCOMPARE(form.windowMenuButton->menu(), form.windowMenu);
     const QList<QAction*> items = form.windowMenu->actions();
-    QVERIFY(items.size() >= 2);
-    QVERIFY(items[items.size() - 2]->isSeparator());
-    QCOMPARE(items.back()->text(), QStringLiteral("О программе"));
-    QCOMPARE(items.back()->data().toInt(), IDM_ABOUT);
+    QVERIFY(items.size() >= 3);
+    QVERIFY(items[items.size() - 3]->isSeparator());
+    QCOMPARE(items[items.size() - 2]->text(), QStringLiteral("О программе"));
+    QCOMPARE(items[items.size() - 2]->data().toInt(), IDM_ABOUT);
+    QCOMPARE(items.back()->text(), QStringLiteral("Группа результатов..."));
+    QCOMPARE(items.back()->data().toInt(), IDM_GROUP);
 }
 
 void TestForm1::designedLayout()
@@ -303,7 +306,7 @@ void TestForm1::designedLayout()
 
 void TestForm1::aboutFromTheWindowMenu()
 {
-    QAction* item = form_->windowMenu->actions().back();
+    auto* item = form_->findChild<QAction*>(QStringLiteral("aboutItem"));
     item->trigger();
     QVERIFY(about_->isVisible());
     about_->move(40, 50);
@@ -321,7 +324,7 @@ void TestForm1::aboutFromTheWindowMenu()
 
 void TestForm1::aboutItemBringsBackAMinimisedAbout()
 {
-    QAction* item = form_->windowMenu->actions().back();
+    auto* item = form_->findChild<QAction*>(QStringLiteral("aboutItem"));
     item->trigger();
     QVERIFY(QTest::qWaitForWindowExposed(about_.get()));
     const QPoint where = about_->pos();
