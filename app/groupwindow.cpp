@@ -3,7 +3,7 @@
 #include "busycursor.h"
 #include "droppedpaths.h"
 #include "errorbox.h"
-#include "errortext.h"
+#include "files/usertext.h"
 
 #include "export/batchexport.h"
 #include "export/batchoutputs.h"
@@ -51,7 +51,8 @@ QStringList failureLines(const std::vector<exporting::BatchFailure>& failures)
 {
     QStringList lines;
     for (const exporting::BatchFailure& f : failures)
-        lines << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(f.path), ErrorBoxText(f.message));
+        lines << QStringLiteral("%1: %2").arg(
+            QDir::toNativeSeparators(f.path), files::ErrorBoxText(f.message));
     return lines;
 }
 
