@@ -5,7 +5,8 @@
 namespace chart {
 namespace {
 
-// TeeChart's clRed, clBlue: pure primaries.
+// Pure primaries: red for the N- bars and the mean ± 2 SD lines, blue for the
+// mean and the N+ line.
 const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kBlue(0x00, 0x00, 0xFF);
 
