@@ -23,7 +23,7 @@ int runChart(const GlobalOptions& globals, const QCommandLineParser& parser)
 const bool registered = registerCommand({
     .name = "chart",
     .summary = "the task chart of one result file, as a GIF picture",
-    .arguments = {{.name = "RESULT_FILE", .help = "the result file"}},
+    .arguments = {kResultFileArgument},
     .options = {{.shortName = "o",
         .longName = "output",
         .valueName = "OUT.gif",

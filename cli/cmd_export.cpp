@@ -123,7 +123,7 @@ int runExport(const GlobalOptions& globals, const QCommandLineParser& parser)
 const bool registered = registerCommand({
     .name = "export",
     .summary = "the report and the chart of many result files at once, into one folder",
-    .arguments = {{.name = "PATH...", .help = "result files, or folders: their *.txt and *.cry files (any case)"}},
+    .arguments = {kResultPathsArgument},
     .options = {
         {.shortName = "d",
             .longName = "dir",

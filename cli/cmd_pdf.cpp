@@ -20,7 +20,7 @@ int runPdf(const GlobalOptions& globals, const QCommandLineParser& parser)
 const bool registered = registerCommand({
     .name = "pdf",
     .summary = "the report and the task chart of one result file on A4 pages, as a PDF document",
-    .arguments = {{.name = "RESULT_FILE", .help = "the result file"}},
+    .arguments = {kResultFileArgument},
     .options = {{.shortName = "o",
         .longName = "output",
         .valueName = "OUT.pdf",

@@ -21,7 +21,7 @@ int runReport(const GlobalOptions& globals, const QCommandLineParser& parser)
 const bool registered = registerCommand({
     .name = "report",
     .summary = "the report of one result file, as the window shows it",
-    .arguments = {{.name = "RESULT_FILE", .help = "the result file"}},
+    .arguments = {kResultFileArgument},
     .options = {{.shortName = "o",
         .longName = "output",
         .valueName = "OUT",

@@ -38,7 +38,7 @@ int runSummary(const GlobalOptions& globals, const QCommandLineParser& parser)
 const bool registered = registerCommand({
     .name = "summary",
     .summary = "one CSV row per result file, for a spreadsheet",
-    .arguments = {{.name = "PATH...", .help = "result files, or folders: their *.txt and *.cry files (any case)"}},
+    .arguments = {kResultPathsArgument},
     .options = {
         {.shortName = "o",
             .longName = "output",

@@ -38,6 +38,11 @@ struct Argument {
     const char* help = ""; ///< what it is, a few words
 };
 
+/// The arguments several commands share.
+inline constexpr Argument kResultFileArgument{.name = "RESULT_FILE", .help = "the result file"};
+inline constexpr Argument kResultPathsArgument{
+    .name = "PATH...", .help = "result files, or folders: their *.txt and *.cry files (any case)"};
+
 /// One option of a command.
 struct Option {
     const char* shortName = nullptr; ///< "o", or nullptr

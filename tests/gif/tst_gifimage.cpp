@@ -26,7 +26,7 @@
 
 using namespace gif;
 using fixtures::saveGif;
-using fixtures::WriteAll;
+using fixtures::writeAll;
 
 Q_DECLARE_METATYPE(std::function<void()>)
 
@@ -581,7 +581,7 @@ void TestGifImage::shortWriteIsReported()
     QCOMPARE(errorOf([&] { image.SaveToStream(stream); }), QStringLiteral("Stream write error"));
     ShortDevice device;
     device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    QCOMPARE(errorOf([&] { WriteAll(device, image.saveToBytes()); }), QStringLiteral("Stream write error"));
+    QCOMPARE(errorOf([&] { writeAll(device, image.saveToBytes()); }), QStringLiteral("Stream write error"));
 
 #if defined(_WIN32)
     QSKIP("a full disk is played by a POSIX file size limit (RLIMIT_FSIZE)");

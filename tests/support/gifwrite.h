@@ -25,7 +25,7 @@ inline void saveGif(const QImage& picture, const QString& fileName)
 
 /// Writes bytes to an open device in one write; gif::StreamWriteError when
 /// the device takes fewer.
-inline void WriteAll(QIODevice& device, const std::vector<std::uint8_t>& bytes)
+inline void writeAll(QIODevice& device, const std::vector<std::uint8_t>& bytes)
 {
     const auto size = static_cast<qint64>(bytes.size());
     if (device.write(reinterpret_cast<const char*>(bytes.data()), size) != size)
