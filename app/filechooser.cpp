@@ -5,11 +5,17 @@
 #include "errorbox.h"
 #include "nativesavedialog.h"
 
+#include "files/fileerrors.h"
+
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+
+#include <cerrno>
 
 namespace app {
 
@@ -44,10 +50,44 @@ FileFilter SaveFilter(const exporting::SaveDialogState& dialog)
 
 namespace {
 
+// Qt's save dialog walks into a folder whose name is typed, and a second
+// Save then writes inside it without a word. A name the filter lists as a
+// result file is meant as the file: a folder there is refused, with the
+// command's own message; any other folder name is still walked into.
+class SaveFileDialog : public QFileDialog {
+public:
+    SaveFileDialog(QWidget* parent, const QString& title, const QString& dir, FileFilter filter)
+        : QFileDialog(parent, title, dir)
+        , filter_(std::move(filter))
+    { }
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty()) {
+            const QFileInfo info(chosen.constFirst());
+            if (info.isDir() && filter_.matches(info.fileName())) {
+                const files::WriteError refusal = files::CannotCreate(chosen.constFirst(), EISDIR);
+                ShowErrorBox(QString::fromUtf8(refusal.what()), refusal.cause());
+                // The folder stays selected in the list otherwise, and the
+                // dialog takes a selection before the name typed next.
+                for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+                    view->clearSelection();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    FileFilter filter_;
+};
+
 std::unique_ptr<QFileDialog> makeDialog(QWidget* parent, const QString& title, const QString& fileName,
-    const QString& initialDir, const FileFilter& filter)
+    const QString& initialDir, const FileFilter& filter, bool save)
 {
-    auto d = std::make_unique<QFileDialog>(parent, title, initialDir);
+    auto d = save ? std::make_unique<SaveFileDialog>(parent, title, initialDir, filter)
+                  : std::make_unique<QFileDialog>(parent, title, initialDir);
     d->setWindowFlags(kDialogFlags);
 #if !defined(_WIN32)
     // GTK's dialog matches the patterns case-sensitively; Windows' own
@@ -75,7 +115,7 @@ bool runDialog(QFileDialog& d, QString& fileName)
 
 std::unique_ptr<QFileDialog> QtFileChooser::makeOpenDialog(QWidget* parent, const FileDialogState& dialog)
 {
-    auto d = makeDialog(parent, dialog.title, dialog.fileName, dialog.initialDir, dialog.filter);
+    auto d = makeDialog(parent, dialog.title, dialog.fileName, dialog.initialDir, dialog.filter, false);
     d->setAcceptMode(QFileDialog::AcceptOpen);
     return d;
 }
@@ -83,7 +123,7 @@ std::unique_ptr<QFileDialog> QtFileChooser::makeOpenDialog(QWidget* parent, cons
 std::unique_ptr<QFileDialog> QtFileChooser::makeSaveDialog(
     QWidget* parent, const exporting::SaveDialogState& dialog)
 {
-    auto d = makeDialog(parent, dialog.title, dialog.fileName, dialog.initialDir, SaveFilter(dialog));
+    auto d = makeDialog(parent, dialog.title, dialog.fileName, dialog.initialDir, SaveFilter(dialog), true);
     d->setAcceptMode(QFileDialog::AcceptSave);
     d->setOption(QFileDialog::DontConfirmOverwrite, true);
     return d;
@@ -130,6 +170,25 @@ std::unique_ptr<QMessageBox> QtFileChooser::makeSaveEditsQuestion(QWidget* paren
     box->setDefaultButton(QMessageBox::Yes);
     box->setEscapeButton(QMessageBox::Cancel);
     return box;
+}
+
+std::unique_ptr<QMessageBox> QtFileChooser::makeCreateFolderQuestion(QWidget* parent, const QString& path)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QString::fromUtf16(kApplicationTitle),
+        QString::fromUtf16(kCreateFolderQuestion).arg(QDir(path).dirName()),
+        QMessageBox::Yes | QMessageBox::No, parent);
+    box->setWindowFlags(kDialogFlags | Qt::MSWindowsFixedSizeDialogHint);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(QDir::toNativeSeparators(path));
+    box->button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box->button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box->setDefaultButton(QMessageBox::Yes);
+    return box;
+}
+
+bool FileChooser::askCreateFolder(QWidget* parent, const QString& path)
+{
+    return QtFileChooser::makeCreateFolderQuestion(parent, path)->exec() == QMessageBox::Yes;
 }
 
 SaveEditsAnswer FileChooser::askSaveEdits(QWidget* parent)

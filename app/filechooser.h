@@ -50,6 +50,10 @@ FileFilter SaveFilter(const exporting::SaveDialogState& dialog = {});
 /// The answers to the question before an edited report is replaced or dropped.
 enum class SaveEditsAnswer { Save, Discard, Cancel };
 
+/// The question before a save into the missing default folder; %1 is its
+/// name (Results).
+inline constexpr char16_t kCreateFolderQuestion[] = u"Папка %1 не существует. Создать?";
+
 /// The question "Сохранить изменения отчёта?" (Да / Нет / Отмена).
 inline constexpr char16_t kSaveEditsQuestion[] = u"Сохранить изменения отчёта?";
 
@@ -66,6 +70,9 @@ public:
     /// Asks whether the edited report is saved first (kSaveEditsQuestion);
     /// modal. The real question unless a chooser answers it itself.
     virtual SaveEditsAnswer askSaveEdits(QWidget* parent);
+    /// Asks whether the missing folder at `path` is to be created
+    /// (kCreateFolderQuestion, Да / Нет); modal.
+    virtual bool askCreateFolder(QWidget* parent, const QString& path);
 };
 
 /// The real dialogs: the system's own on Windows; elsewhere Qt's, never the
@@ -82,6 +89,8 @@ public:
     /// The question askSaveEdits shows, set up but not shown; Escape and the
     /// close box answer Отмена.
     static std::unique_ptr<QMessageBox> makeSaveEditsQuestion(QWidget* parent);
+    /// The question askCreateFolder shows, set up but not shown.
+    static std::unique_ptr<QMessageBox> makeCreateFolderQuestion(QWidget* parent, const QString& path);
     /// The question confirmReplace shows, set up but not shown.
     static std::unique_ptr<QMessageBox> makeReplaceQuestion(QWidget* parent, const QString& path);
 

@@ -139,6 +139,8 @@ public:
     /// The folder of Data and Results (resultfile::WorkFolder), ending in a
     /// separator: ExeDir in the portable layout.
     const QString& workFolder() const { return workFolder_; }
+    /// Points the Data and Results folders elsewhere (tests).
+    void setWorkFolder(const QString& folder) { workFolder_ = folder; }
     /// Lines 2 and 1 (Windows-1251) of the decoded text that the report was
     /// last built from; empty at start.
     const QByteArray& ResultName() const { return resultName_; }
@@ -196,6 +198,10 @@ private:
     void updateCommands();
     /// Open's work after the dialog, from the busy cursor on.
     void openFile(const QString& path);
+    /// Before a save dialog: when the dialog's folder is the missing Results
+    /// folder, asks to create it; declined (or not made), the dialog starts
+    /// in the user's documents folder instead, for the rest of the run.
+    void ensureOutputFolder();
     /// Throws kChartIncomplete unless the chart is complete.
     void requireCompleteChart() const;
     /// Save > Analysis; whether a file was written (false on Cancel).
@@ -225,6 +231,7 @@ private:
     QByteArray report_;
     bool unsavedEdits_ = false; // typed since the fill or the last Save > Analysis
     bool chartComplete_ = false; // the chart holds every point of one file
+    bool resultsDeclined_ = false; // the user would not have Results created
 };
 
 /// The main window; null before it is created and after it is destroyed.

@@ -13,6 +13,10 @@
 #include "resultfile/codepage.h"
 #include "resultfile/resultfile.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include <cerrno>
 
 namespace app {
@@ -20,6 +24,7 @@ namespace app {
 std::optional<QString> TForm1::chooseOutput(
     const std::function<QString(const QString&)>& finalName, const std::function<void()>& beforeQuestion)
 {
+    ensureOutputFolder();
     // "Нет" to the replace question brings the dialog back with the chosen
     // name, as the platforms' own dialogs do; Cancel there ends the command.
     for (;;) {
@@ -36,6 +41,25 @@ std::optional<QString> TForm1::chooseOutput(
         if (!files::EntryExists(path) || fileChooser_->confirmReplace(this, path))
             return path;
     }
+}
+
+void TForm1::ensureOutputFolder()
+{
+    // The default names point into Results, which a fresh install may lack:
+    // the first save would fail on the very name offered.
+    const QString results = workFolder_ + QStringLiteral("Results");
+    const QFileInfo chosen(SaveDialog.fileName);
+    if (QDir::cleanPath(chosen.absolutePath()) != QDir::cleanPath(results) || QFileInfo(results).isDir())
+        return;
+    if (!resultsDeclined_ && fileChooser_->askCreateFolder(this, results) && QDir().mkpath(results))
+        return;
+    resultsDeclined_ = true;
+    QString elsewhere = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (elsewhere.isEmpty() || !QFileInfo(elsewhere).isDir())
+        elsewhere = QDir::homePath();
+    SaveDialog.fileName = QDir(elsewhere).filePath(chosen.fileName());
+    if (!SaveDialog.initialDir.isEmpty())
+        SaveDialog.initialDir = elsewhere;
 }
 
 bool TForm1::mayDiscardReport()

@@ -1,3 +1,4 @@
+#include "app/errorbox.h"
 #include "app/filechooser.h"
 
 #include <QAbstractItemView>
@@ -45,6 +46,8 @@ private slots:
     void openDialogTakesAMissingName();
     void saveDialogNeverAsksItself();
     void saveEditsQuestion();
+    void saveDialogRefusesAFolderAtTheFileName();
+    void createFolderQuestion();
 };
 
 void TestFileChooser::parseSplitsTextAndPatterns()
@@ -173,6 +176,37 @@ void TestFileChooser::saveDialogNeverAsksItself()
     QCOMPARE(static_cast<QAbstractButton*>(question->defaultButton()), question->button(QMessageBox::No));
 }
 
+// regression: the dialog walked into a folder named like the report, and the
+// next Save wrote the report inside it.
+void TestFileChooser::saveDialogRefusesAFolderAtTheFileName()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("r ZRT.txt")));
+    QStringList errors;
+    SetErrorBox([&errors](const QString& text) { errors << text; });
+    exporting::SaveDialogState state;
+    state.fileName = QDir(dir.path()).filePath(QStringLiteral("new ZRT.txt"));
+    auto dialog = QtFileChooser::makeSaveDialog(nullptr, state);
+    dialog->setDirectory(dir.path());
+    dialog->show();
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    name->setText(QStringLiteral("r ZRT.txt"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QCOMPARE(errors,
+        QStringList{
+            QStringLiteral("Cannot create file %1.\nПод этим именем уже есть папка: выберите другое имя "
+                           "файла.")
+                .arg(QDir(dir.path()).filePath(QStringLiteral("r ZRT.txt")))});
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+    // A new name is taken.
+    name->setText(QStringLiteral("r ZRT 2.txt"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(errors.size(), 1);
+    SetErrorBox({});
+}
+
 void TestFileChooser::saveEditsQuestion()
 {
     const auto question = QtFileChooser::makeSaveEditsQuestion(nullptr);
@@ -184,6 +218,15 @@ void TestFileChooser::saveEditsQuestion()
     QCOMPARE(question->defaultButton(), question->button(QMessageBox::Yes));
     // Escape and the close box stop the command, as Отмена does.
     QCOMPARE(question->escapeButton(), question->button(QMessageBox::Cancel));
+}
+
+void TestFileChooser::createFolderQuestion()
+{
+    const auto question
+        = QtFileChooser::makeCreateFolderQuestion(nullptr, QStringLiteral("/opt/vesk/Results"));
+    QCOMPARE(question->text(), QStringLiteral("Папка Results не существует. Создать?"));
+    QCOMPARE(question->button(QMessageBox::Yes)->text(), QStringLiteral("Да"));
+    QCOMPARE(question->button(QMessageBox::No)->text(), QStringLiteral("Нет"));
 }
 
 QTEST_MAIN(TestFileChooser)

@@ -57,6 +57,7 @@ public:
         ++editsAsked;
         return SaveEditsAnswer::Discard;
     }
+    bool askCreateFolder(QWidget*, const QString&) override { return false; }
     int editsAsked = 0;
 };
 

@@ -40,6 +40,8 @@ public:
     std::deque<std::optional<QString>> saveAnswers; // nullopt: Cancel
     std::deque<bool> replaceAnswers;
     std::deque<SaveEditsAnswer> editAnswers;
+    std::deque<bool> createAnswers;
+    QStringList createAsked;
     QList<exporting::SaveDialogState> saveShown;
     QStringList replaceAsked;
     int editsAsked = 0;
@@ -70,6 +72,15 @@ public:
             qFatal("unexpected replace question");
         const bool yes = replaceAnswers.front();
         replaceAnswers.pop_front();
+        return yes;
+    }
+    bool askCreateFolder(QWidget*, const QString& path) override
+    {
+        createAsked << path;
+        if (createAnswers.empty())
+            qFatal("unexpected question about creating a folder");
+        const bool yes = createAnswers.front();
+        createAnswers.pop_front();
         return yes;
     }
     SaveEditsAnswer askSaveEdits(QWidget*) override
@@ -117,6 +128,8 @@ private slots:
     void noBringsTheDialogBack();
     void failuresKeepTheOldFile_data();
     void failuresKeepTheOldFile();
+    void missingResultsFolder_data();
+    void missingResultsFolder();
     void writeFailuresSayWhy_data();
     void writeFailuresSayWhy();
     void noChartAfterAFailedOpen_data();
@@ -450,6 +463,44 @@ void TestForm1Save::failuresKeepTheOldFile()
     QVERIFY(chooser_->replaceAsked.isEmpty());
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
         (QStringList{"in.cry", "sub", "sub.gif", "sub.pdf"}));
+}
+
+void TestForm1Save::missingResultsFolder_data()
+{
+    QTest::addColumn<bool>("create");
+    QTest::newRow("Да: made, and the file saved into it") << true;
+    QTest::newRow("Нет: the dialog starts in an existing folder") << false;
+}
+
+// A fresh install without Results: the first save never fails on the name offered.
+void TestForm1Save::missingResultsFolder()
+{
+    QFETCH(bool, create);
+    const QString work = path(QStringLiteral("install/"));
+    QVERIFY(QDir().mkpath(work));
+    form_->setWorkFolder(work);
+    const QString results = work + QStringLiteral("Results");
+    chooser_->createAnswers = {create};
+    chooser_->saveAnswers = {std::nullopt, std::nullopt};
+    form_->mmAnalysis->trigger();
+    form_->mmChart->trigger(); // asked once only
+    QCOMPARE(chooser_->createAsked, QStringList{results});
+    QCOMPARE(QFileInfo(results).isDir(), create);
+    const QString analysis = chooser_->saveShown[0].fileName, chart = chooser_->saveShown[1].fileName;
+    QCOMPARE(QFileInfo(analysis).fileName(), QStringLiteral("Сидоров ZRT ZRT.txt"));
+    QVERIFY2(QFileInfo(QFileInfo(analysis).absolutePath()).isDir(), qPrintable(analysis));
+    QVERIFY2(
+        QFileInfo(chooser_->saveShown[1].initialDir).isDir(), qPrintable(chooser_->saveShown[1].initialDir));
+    QCOMPARE(QFileInfo(chart).absolutePath(), QFileInfo(analysis).absolutePath());
+    if (create) {
+        QCOMPARE(analysis, results + QStringLiteral("/Сидоров ZRT ZRT.txt"));
+        chooser_->saveAnswers = {analysis};
+        form_->mmAnalysis->trigger();
+        QVERIFY(QFileInfo::exists(analysis));
+    } else {
+        QVERIFY(!analysis.startsWith(work));
+    }
+    QVERIFY(errors_.isEmpty());
 }
 
 namespace {
