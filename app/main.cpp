@@ -1,11 +1,11 @@
 // vesk-zrt: the viewer window for ZRT result files.
 #include "startup.h"
 
-#include "files/platformfs.h"
+#include "platform/signals.h"
 
 int main(int argc, char** argv)
 {
     // A save past `ulimit -f` fails with its message instead of killing the window.
-    files::platform::ignoreFileSizeSignal();
+    platform::ignoreFileSizeSignal();
     return app::RunProgram(argc, argv);
 }

@@ -4,8 +4,9 @@
 #include "export/batchexport.h"
 #include "export/exporterrors.h"
 #include "export/outputnames.h"
-#include "files/platformfs.h"
+#include "files/temporaries.h"
 #include "files/usertext.h"
+#include "platform/signals.h"
 #include "resultfile/workfolder.h"
 
 #include <QCommandLineParser>
@@ -15,9 +16,6 @@
 #include <QTextStream>
 #include <QThread>
 
-#include <cstdio>
-#include <unistd.h>
-
 namespace cli {
 namespace {
 
@@ -25,7 +23,7 @@ namespace {
 class ProgressPrinter {
 public:
     ProgressPrinter()
-        : terminal_(isatty(fileno(stderr)) != 0)
+        : terminal_(platform::standardErrorIsTerminal())
     { }
 
     void operator()(int doneBefore, int total, const QString& path, bool ok)
@@ -106,8 +104,8 @@ int runExport(const GlobalOptions& globals, const QCommandLineParser& parser)
 
     // Ctrl-C or a kill stops the run between files: the temporaries go, and
     // what was done so far is reported.
-    files::platform::catchInterrupts();
-    options.stopRequested = [] { return files::platform::interruptSignal() != 0; };
+    platform::catchInterrupts(&files::RemoveTemporaries);
+    options.stopRequested = [] { return platform::interruptSignal() != 0; };
     ProgressPrinter printer;
     const exporting::BatchSummary summary = exporting::RunBatchExport(options, key, std::ref(printer));
     printer.finish();
@@ -116,7 +114,7 @@ int runExport(const GlobalOptions& globals, const QCommandLineParser& parser)
     out.flush();
     printFailures(summary.failures);
     if (summary.stopped)
-        return files::platform::exitCodeForSignal(files::platform::interruptSignal());
+        return platform::exitCodeForSignal(platform::interruptSignal());
     return summary.failures.empty() ? kExitOk : kExitFailed;
 }
 

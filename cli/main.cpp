@@ -5,10 +5,12 @@
 #include "export/batchexport.h"
 #include "files/atomicwriter.h"
 #include "files/fileerrors.h"
-#include "files/platformfs.h"
+#include "files/inputset.h"
+#include "files/temporaries.h"
 #include "files/usertext.h"
 #include "platform/console.h"
 #include "platform/fonts.h"
+#include "platform/signals.h"
 #include "resultfile/errors.h"
 #include "resultfile/numbers.h"
 #include "version/version.h"
@@ -50,6 +52,22 @@ void printErr(const QString& text)
     QTextStream(stderr) << text;
 }
 
+namespace {
+
+// The running command's positional arguments: its inputs, which no -o may
+// replace.
+QStringList commandInputs;
+
+files::InputSet inputSet()
+{
+    files::InputSet inputs;
+    for (const exporting::BatchInput& input : exporting::CollectInputs(commandInputs))
+        inputs.add(input.path);
+    return inputs;
+}
+
+} // namespace
+
 void writeOutput(const QString& path, const QByteArray& bytes)
 {
     if (path == QLatin1String("-")) {
@@ -59,7 +77,7 @@ void writeOutput(const QString& path, const QByteArray& bytes)
             throw files::WriteError(QLatin1String(kStandardOutputFailed));
         }
     } else {
-        files::WriteFileAtomically(path, bytes);
+        files::WriteFileAtomically(path, bytes, files::Streams::WaitForReader, inputSet());
     }
 }
 
@@ -117,6 +135,12 @@ int run(int argc, char** argv)
 {
     platform::useBinaryStandardStreams();
     const QStringList args = platform::commandLineArguments(argc, argv);
+    // A name decoded with a replacement character would be another file's name.
+    const QStringList undecodable = platform::undecodableArguments(argc, argv);
+    if (!undecodable.isEmpty())
+        return usageError(
+            QStringLiteral("%1 is not valid in the file-name encoding (UTF-8)").arg(undecodable.front()),
+            nullptr);
 
     GlobalOptions globals;
     int i = 1;
@@ -160,6 +184,7 @@ int run(int argc, char** argv)
         return printOut(commandHelp(*command));
     if (const std::optional<QString> wrong = declaredUsageError(*command, parser))
         return usageError(*wrong, command->name);
+    commandInputs = parser.positionalArguments();
 
     // Commands that draw need fonts and a paint device; the offscreen platform
     // gives both without a display unless the user asked for another one.
@@ -188,7 +213,11 @@ int main(int argc, char** argv)
 {
     // Past `ulimit -f` a write fails ("Stream write error") and the next
     // file is tried, instead of the process dying without a word.
-    files::platform::ignoreFileSizeSignal();
+    platform::ignoreFileSizeSignal();
+    // A closed pipe fails the write that meets it (reported, then exit 1)
+    // instead of killing the run in the middle of its files.
+    platform::ignoreBrokenPipe();
+    platform::cleanUpOnTermination(&files::RemoveTemporaries);
     try {
         return cli::run(argc, argv);
     } catch (...) {

@@ -7,8 +7,9 @@
 
 #include "files/atomicwriter.h"
 #include "files/fileerrors.h"
+#include "files/fs.h"
 #include "files/messages.h"
-#include "files/platformfs.h"
+#include "platform/console.h"
 #include "resultfile/errors.h"
 #include "resultfile/resultfile.h"
 
@@ -19,12 +20,11 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
-#include <unordered_set>
 
 namespace exporting {
 
-namespace platform = files::platform;
-using platform::Kind;
+namespace fs = files::fs;
+using fs::Kind;
 
 namespace {
 
@@ -40,51 +40,16 @@ bool isResultFileName(const QString& name)
         || name.endsWith(QLatin1String(".cry"), Qt::CaseInsensitive);
 }
 
-// The raw bytes of a name that is not valid UTF-8: the valid parts as they
-// are, every other byte as \xHH.
-QString shownRawName(const QByteArray& raw)
-{
-    QString shown;
-    for (qsizetype i = 0; i < raw.size();) {
-        const auto b = static_cast<unsigned char>(raw[i]);
-        const qsizetype len = b < 0x80 ? 1
-            : (b >> 5) == 0x6          ? 2
-            : (b >> 4) == 0xE          ? 3
-            : (b >> 3) == 0x1E         ? 4
-                                       : 0;
-        bool valid = len > 0 && i + len <= raw.size();
-        for (qsizetype k = 1; valid && k < len; ++k)
-            valid = (static_cast<unsigned char>(raw[i + k]) & 0xC0) == 0x80;
-        if (valid) {
-            shown += QString::fromUtf8(raw.mid(i, len));
-            i += len;
-        } else {
-            shown += QStringLiteral("\\x") + QString::number(b, 16).toUpper().rightJustified(2, u'0');
-            ++i;
-        }
-    }
-    return shown;
-}
-
 QString cannotOpen(const QString& path)
 {
     return QString::fromUtf8(resultfile::msg::kCannotOpenFile).arg(path);
 }
 
-// Inputs are looked up by file id once per output already present: a list
-// scan there made a forced run over a full folder quadratic.
-struct FileIdHash {
-    std::size_t operator()(const platform::FileId& id) const noexcept
-    {
-        return std::hash<std::uint64_t>{}(id.inode * 0x9E3779B97F4A7C15ULL ^ id.device);
-    }
-};
-
 // What one input is to become.
 struct Plan {
     QString error; ///< empty while the input is on its way
     QStringList names; ///< claimed output names, in the order of the outputs
-    std::vector<platform::Entry> replaced; ///< per name: the file it replaces (with force), else Missing
+    std::vector<fs::Entry> replaced; ///< per name: the file it replaces (with force), else Missing
     std::vector<files::StagedFile> staged;
 
     /// Removes the temporaries staged so far; nothing of them is published.
@@ -98,14 +63,22 @@ struct Plan {
 
 QString publishError(const files::PublishResult& r, const QString& target)
 {
+    QString error;
     switch (r.status) {
-    case platform::Status::Exists:
-        return QString::fromUtf8(msg::kOutputExists).arg(target);
-    case platform::Status::NameTooLong:
-        return QString::fromUtf8(files::msg::kNameTooLong).arg(target);
+    case fs::Status::Exists:
+        error = QString::fromUtf8(msg::kOutputExists).arg(target);
+        break;
+    case fs::Status::NameTooLong:
+        error = QString::fromUtf8(files::msg::kNameTooLong).arg(target);
+        break;
     default:
-        return QString::fromUtf8(files::msg::kCannotCreate).arg(target);
+        error = QString::fromUtf8(files::msg::kCannotCreate).arg(target);
+        break;
     }
+    // An old file that could not be put back is named, never lost in silence.
+    for (const files::KeptFile& k : r.kept)
+        error += u'\n' + QString::fromUtf8(msg::kOldFileKept).arg(k.target, k.at);
+    return error;
 }
 
 } // namespace
@@ -114,21 +87,20 @@ std::vector<BatchInput> CollectInputs(const QStringList& paths)
 {
     std::vector<BatchInput> inputs;
     for (const QString& path : paths) {
-        if (platform::lookUpTarget(path).kind != Kind::Directory) {
+        if (fs::lookUpTarget(path).kind != Kind::Directory) {
             inputs.push_back({path, QString()}); // opening it tells what is wrong, if anything
             continue;
         }
         const QDir dir(path);
         std::vector<BatchInput> found;
-        for (const platform::FolderEntry& e :
-            platform::listFolder(path).value_or(std::vector<platform::FolderEntry>{})) {
-            const QString name = e.decodable ? e.name : shownRawName(e.raw);
+        for (const fs::FolderEntry& e : fs::listFolder(path).value_or(std::vector<fs::FolderEntry>{})) {
+            const QString name = e.decodable ? e.name : platform::shownBytes(e.raw);
             if (!isResultFileName(name))
                 continue;
             const QString filePath = dir.filePath(name);
             Kind kind = e.kind;
             if (kind == Kind::Symlink && e.decodable)
-                kind = platform::lookUpTarget(filePath).kind;
+                kind = fs::lookUpTarget(filePath).kind;
             if (kind == Kind::Directory)
                 continue;
             // Never left out silently: a name Qt cannot pass on, or a FIFO or
@@ -189,24 +161,23 @@ BatchSummary RunBatchExport(
 
     // 2. Claim the names in input order against what the folder holds, read
     //    once; inputs are told apart from outputs by device and inode.
+    // Folded: on a case-insensitive folder "Ivanov ZRT.txt" is the entry
+    // "ivanov zrt.txt", which may be an input.
     QSet<QString> present;
-    if (const auto listing = platform::listFolder(options.outDir))
-        for (const platform::FolderEntry& e : *listing)
+    if (const auto listing = fs::listFolder(options.outDir))
+        for (const fs::FolderEntry& e : *listing)
             if (e.decodable)
-                present.insert(e.name);
-    std::unordered_set<platform::FileId, FileIdHash> inputIds;
-    for (const BatchInput& input : inputs) {
-        const platform::Entry e = platform::lookUpTarget(input.path);
-        if (e.kind == Kind::Regular)
-            inputIds.insert(e.id);
-    }
+                present.insert(FoldedName(e.name));
+    files::InputSet inputSet;
+    for (const BatchInput& input : inputs)
+        inputSet.add(input.path);
     NameClaims claims;
     for (std::size_t i = 0; i < count; ++i) {
         Plan& plan = plans[i];
         if (!plan.error.isEmpty())
             continue;
         plan.error = claims.claim(plan.names, inputs[i].path);
-        plan.replaced.assign(static_cast<std::size_t>(plan.names.size()), platform::Entry{});
+        plan.replaced.assign(static_cast<std::size_t>(plan.names.size()), fs::Entry{});
         for (qsizetype k = 0; k < plan.names.size() && plan.error.isEmpty(); ++k) {
             const QString target = outDir.filePath(plan.names[k]);
             try {
@@ -215,15 +186,16 @@ BatchSummary RunBatchExport(
                 plan.error = QString::fromUtf8(e.what());
                 break;
             }
-            if (!present.contains(plan.names[k]))
+            if (!present.contains(FoldedName(plan.names[k])))
                 continue;
-            const platform::Entry there = platform::lookUp(target);
+            const fs::Entry there = fs::lookUp(target);
             const bool regular = there.kind == Kind::Regular;
-            if (regular && inputIds.contains(there.id))
-                plan.error = QString::fromUtf8(msg::kOutputIsInput).arg(target);
+            if (regular && inputSet.contains(target))
+                plan.error = QString::fromUtf8(files::msg::kOutputIsInput).arg(target);
             else if (there.kind != Kind::Missing && !options.force)
                 plan.error = QString::fromUtf8(msg::kOutputExists).arg(target);
-            else if (there.kind == Kind::Directory || (regular && !there.ownerMayWrite()))
+            else if (there.kind == Kind::Directory || there.kind == Kind::Special
+                || (regular && !there.ownerMayWrite()))
                 plan.error = QString::fromUtf8(files::msg::kCannotCreate).arg(target);
             else if (regular)
                 plan.replaced[static_cast<std::size_t>(k)] = there;
@@ -270,7 +242,7 @@ BatchSummary RunBatchExport(
         return std::async(std::launch::async, [written, &syncers] {
             std::atomic<bool> durable{true};
             syncers.forEach(static_cast<std::size_t>(written.size()), [&](std::size_t k) {
-                if (!platform::syncFile(written[static_cast<qsizetype>(k)]))
+                if (!fs::syncFile(written[static_cast<qsizetype>(k)]))
                     durable = false;
             });
             return durable.load();
@@ -288,12 +260,17 @@ BatchSummary RunBatchExport(
                 plan.error = QString::fromUtf8(files::msg::kWriteError);
             } else if (plan.error.isEmpty()) {
                 const files::PublishResult r = files::PublishTogether(plan.staged, options.force);
-                if (r.status != platform::Status::Ok)
+                if (r.status != fs::Status::Ok)
                     plan.error = publishError(r, plan.staged[r.failed].target);
             }
             plan.staged.clear();
         }
-        platform::syncFolder(options.outDir);
+        // Until the folder is synced the new names may not survive a power
+        // loss: then none of the chunk counts as exported.
+        if (!fs::syncFolder(options.outDir))
+            for (std::size_t i = begin; i < end; ++i)
+                if (plans[i].error.isEmpty())
+                    plans[i].error = QString::fromUtf8(files::msg::kWriteError);
         for (std::size_t i = begin; i < end; ++i) {
             const bool ok = plans[i].error.isEmpty();
             if (ok)

@@ -10,7 +10,7 @@ inline constexpr char kNotCp1251[]
 // Batch export.
 inline constexpr char kOutputExists[] = "%1 уже существует (чтобы заменить, укажите --force)";
 inline constexpr char kDuplicateOutput[] = "%1: это имя уже занято файлом %2 в этом же задании";
-inline constexpr char kOutputIsInput[] = "%1 — входной файл этого же задания; он не заменяется";
+inline constexpr char kOldFileKept[] = "%1: прежний файл не удалось вернуть на место; он сохранён как %2";
 inline constexpr char kInputChanged[] = "Файл %1 изменился во время выгрузки";
 inline constexpr char kOutDirNotFolder[] = "%1 не является папкой";
 inline constexpr char kOutDirMissing[] = "Папка %1 не существует (чтобы создать её, укажите --mkdir)";

@@ -4,13 +4,6 @@
 
 namespace exporting {
 
-QString FoldedName(const QString& name)
-{
-    // QString::toCaseFolded alone is the simple folding (ß stays ß); the full
-    // upper case first gives the expansions of full folding.
-    return name.normalized(QString::NormalizationForm_C).toUpper().toCaseFolded();
-}
-
 QString NameClaims::claim(const QStringList& names, const QString& input)
 {
     QStringList folded;

@@ -1,16 +1,15 @@
 #pragma once
 // Output names claimed in input order within one export run.
 
+#include "files/inputset.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 namespace exporting {
 
-/// name with full Unicode case folding (ß and SS, ﬁ and FI fold alike) after
-/// canonical composition: two names that fold alike can be one file on a
-/// case-insensitive folder (FAT, exFAT, NTFS, SMB).
-QString FoldedName(const QString& name);
+using files::FoldedName;
 
 /// The names taken so far in a run. Claims are made in input order, so which
 /// of two inputs gets a name never depends on the number of workers.

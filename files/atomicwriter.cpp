@@ -2,25 +2,26 @@
 
 #include "fileerrors.h"
 #include "messages.h"
+#include "temporaries.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace files {
 
-using platform::Entry;
-using platform::Kind;
-using platform::OutputFile;
-using platform::Status;
+using fs::Entry;
+using fs::Kind;
+using fs::OutputFile;
+using fs::Status;
 
 namespace {
 
 WriteError nameTooLong(const QString& shown)
 {
-    return WriteError(QString::fromUtf8(msg::kNameTooLong).arg(shown));
+    return WriteError(QString::fromUtf8(msg::kNameTooLong).arg(shown), fs::lastError());
 }
 
 // Fixed length whatever the target's name, so that a name the file system
@@ -31,13 +32,40 @@ QString temporaryName()
     return QStringLiteral(".vesk-%1.tmp").arg(r, 16, 16, QLatin1Char('0'));
 }
 
+// The folder part of path as given, up to its last separator, not cleaned:
+// "LINK/../x" keeps "LINK/../", which the system resolves as it resolves the
+// rename to x (QFileInfo would make it the folder holding LINK).
+QString folderPart(const QString& path)
+{
+    qsizetype cut = path.lastIndexOf(u'/') + 1;
+#ifdef _WIN32
+    cut = std::max(cut, path.lastIndexOf(u'\\') + 1);
+    if (cut == 0 && path.size() >= 2 && path[1] == u':')
+        cut = 2; // "C:name"
+#endif
+    return path.left(cut);
+}
+
+QString folderOf(const QString& path)
+{
+    const QString folder = folderPart(path);
+    return folder.isEmpty() ? QStringLiteral(".") : folder;
+}
+
 void streamInto(const QString& path, const QByteArray& bytes, bool waitForReader)
 {
     OutputFile out = OutputFile::openStream(path, waitForReader);
     if (!out.isOpen())
-        throw CannotCreate(path, errno);
+        throw CannotCreate(path, fs::lastError());
     if (!out.write(bytes) || !out.close())
-        throw StreamWriteError(errno);
+        throw StreamWriteError(fs::lastError());
+}
+
+// Removes a temporary that holds nothing worth keeping.
+void drop(const QString& temporary, int registration)
+{
+    fs::removeEntry(temporary);
+    ForgetTemporary(registration);
 }
 
 } // namespace
@@ -46,45 +74,44 @@ void WriteToStandardOutput(const QByteArray& bytes)
 {
     OutputFile out = OutputFile::standardOutput();
     if (!out.write(bytes))
-        throw StreamWriteError(errno);
+        throw StreamWriteError(fs::lastError());
 }
 
 bool EntryExists(const QString& path)
 {
-    return platform::lookUp(path).kind != Kind::Missing;
+    return fs::lookUp(path).kind != Kind::Missing;
 }
 
 void CheckNameLength(const QString& path, const QString& shown)
 {
-    const QFileInfo info(path);
-    const qsizetype max = platform::maxNameBytes(info.absolutePath());
-    if (max > 0 && platform::nameBytes(info.fileName()) > max)
+    const qsizetype max = fs::maxNameBytes(folderOf(path));
+    if (max > 0 && fs::nameBytes(QFileInfo(path).fileName()) > max)
         throw nameTooLong(shown);
 }
 
 StagedFile StageFile(
     const QString& target, const QByteArray& bytes, bool sync, const Entry& keep, const QString& shown)
 {
-    const QDir dir = QFileInfo(target).absoluteDir();
-    StagedFile staged{QString(), target};
+    const QString folder = folderPart(target);
+    StagedFile staged{QString(), target, {}, -1};
     OutputFile out;
-    int error = 0; // why the last creation failed: the cause the user is shown
     for (int attempt = 0; attempt < 16 && !out.isOpen(); ++attempt) {
-        staged.temporary = dir.filePath(temporaryName());
+        staged.temporary = folder + temporaryName();
         Status status = Status::Failed;
         out = OutputFile::createNew(staged.temporary, status);
-        error = errno;
         if (status != Status::Ok && status != Status::Exists)
             break;
     }
     if (!out.isOpen())
-        throw CannotCreate(shown, error);
+        throw CannotCreate(shown, fs::lastError());
+    staged.registration = RegisterTemporary(staged.temporary);
+    staged.id = out.id();
     if (keep.kind != Kind::Missing)
         out.keepAttributes(keep);
     if (!out.write(bytes) || (sync && !out.sync()) || !out.close()) {
-        error = errno; // before the clean-up sets its own
+        const int error = fs::lastError();
         out.close();
-        platform::removeEntry(staged.temporary);
+        drop(staged.temporary, staged.registration);
         throw StreamWriteError(error);
     }
     return staged;
@@ -92,15 +119,16 @@ StagedFile StageFile(
 
 void Discard(const StagedFile& staged)
 {
-    platform::removeEntry(staged.temporary);
+    drop(staged.temporary, staged.registration);
 }
 
-void WriteFileAtomically(const QString& path, const QByteArray& bytes, Streams streams)
+void WriteFileAtomically(
+    const QString& path, const QByteArray& bytes, Streams streams, const InputSet& inputs)
 {
-    Entry at = platform::lookUp(path);
+    Entry at = fs::lookUp(path);
     QString target = path;
     if (at.kind == Kind::Symlink) {
-        const Entry through = platform::lookUpTarget(path);
+        const Entry through = fs::lookUpTarget(path);
         if (through.kind != Kind::Missing) {
             // Followed, as a shell redirect would; the link stays.
             target = QFileInfo(path).canonicalFilePath();
@@ -120,6 +148,8 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes, Streams s
         streamInto(path, bytes, streams == Streams::WaitForReader);
         return;
     case Kind::Regular:
+        if (inputs.contains(target))
+            throw WriteError(QString::fromUtf8(msg::kOutputIsInput).arg(path));
         if (!at.ownerMayWrite())
             throw CannotCreate(path, EPERM); // as the system refuses a protected file
         break;
@@ -128,54 +158,137 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes, Streams s
     }
     CheckNameLength(target, path);
     const StagedFile staged = StageFile(target, bytes, true, at, path);
-    const Status status = platform::renameReplace(staged.temporary, target);
+    fs::unhide(staged.temporary);
+    const Status status = fs::renameReplace(staged.temporary, target);
     if (status != Status::Ok) {
-        const int error = errno; // before the clean-up sets its own
+        const int error = fs::lastError();
         Discard(staged);
-        throw status == Status::NameTooLong ? nameTooLong(path) : CannotCreate(path, error);
+        throw status == Status::NameTooLong
+            ? WriteError(QString::fromUtf8(msg::kNameTooLong).arg(path), error)
+            : CannotCreate(path, error);
     }
-    platform::syncFolder(QFileInfo(target).absolutePath());
+    ForgetTemporary(staged.registration);
+    // The new name is durable only once its folder is.
+    if (!fs::syncFolder(folderOf(target)))
+        throw StreamWriteError(fs::lastError());
 }
+
+namespace {
+
+// One file of a group on its way into place.
+struct Step {
+    enum class Done {
+        Nothing, ///< the new file is still at its temporary name
+        Created, ///< the new file is at the target, where nothing was
+        Replaced, ///< the new file is at the target, the old one at old
+        RolledBack, ///< undone: nothing of it is left to remove
+    } done
+        = Done::Nothing;
+    QString old; ///< where the replaced file is now
+    int oldRegistration = -1; ///< old's slot, once it may be removed
+};
+
+// Puts f's new file at its target, where an old file is: swapped atomically
+// where the system can; else the old file is moved aside first and back when
+// the new one cannot take its place.
+Status replaceInto(const StagedFile& f, Step& step, std::vector<KeptFile>& kept)
+{
+    Status status = fs::exchange(f.temporary, f.target);
+    if (status == Status::Ok) {
+        // The old file now has the temporary's name, and its registration.
+        step = {Step::Done::Replaced, f.temporary, f.registration};
+        return status;
+    }
+    if (status != Status::Unsupported)
+        return status;
+    const QString aside = folderPart(f.target) + temporaryName();
+    status = fs::renameNoReplace(f.target, aside);
+    if (status != Status::Ok)
+        return status == Status::Exists ? Status::Failed : status; // the aside name, not the target
+    status = fs::renameNoReplace(f.temporary, f.target);
+    if (status != Status::Ok) {
+        if (fs::renameNoReplace(aside, f.target) != Status::Ok)
+            kept.push_back({f.target, aside});
+        return status;
+    }
+    ForgetTemporary(f.registration);
+    // Registered only now: until the new file is in place, removing the old
+    // one would lose it.
+    step = {Step::Done::Replaced, aside, RegisterTemporary(aside)};
+    return status;
+}
+
+// Undoes a published step, touching the target only while it still holds
+// our own new file.
+void rollBack(const StagedFile& f, Step& step, std::vector<KeptFile>& kept)
+{
+    const bool ours = fs::lookUp(f.target).id == f.id;
+    switch (step.done) {
+    case Step::Done::Nothing:
+    case Step::Done::RolledBack:
+        return;
+    case Step::Done::Created:
+        if (ours)
+            fs::removeEntry(f.target);
+        ForgetTemporary(f.registration);
+        break;
+    case Step::Done::Replaced:
+        // The old file goes back over our new one in one rename.
+        if (!ours || fs::renameReplace(step.old, f.target) != Status::Ok)
+            kept.push_back({f.target, step.old});
+        ForgetTemporary(step.oldRegistration);
+        if (step.oldRegistration != f.registration)
+            ForgetTemporary(f.registration);
+        break;
+    }
+    step.done = Step::Done::RolledBack;
+}
+
+} // namespace
 
 PublishResult PublishTogether(const std::vector<StagedFile>& group, bool replace)
 {
-    enum class Done { Nothing, Created, Swapped, Replaced };
-    std::vector<Done> done(group.size(), Done::Nothing);
+    std::vector<Step> steps(group.size());
     PublishResult result;
     for (std::size_t i = 0; i < group.size(); ++i) {
         const StagedFile& f = group[i];
+        fs::unhide(f.temporary);
+        const Kind there = fs::lookUp(f.target).kind;
         Status status = Status::Ok;
-        const Kind there = platform::lookUp(f.target).kind;
-        if (there == Kind::Directory) {
+        if (there == Kind::Directory || there == Kind::Special) {
             status = Status::Failed; // never swapped away, whatever replace says
-        } else if (!replace) {
-            status = platform::renameNoReplace(f.temporary, f.target);
-            done[i] = Done::Created;
-        } else if (there != Kind::Missing && platform::exchange(f.temporary, f.target)) {
-            done[i] = Done::Swapped; // the old file now sits at the temporary name
+        } else if (!replace || there == Kind::Missing) {
+            status = fs::renameNoReplace(f.temporary, f.target);
+            if (status == Status::Ok)
+                steps[i].done = Step::Done::Created;
         } else {
-            status = platform::renameReplace(f.temporary, f.target);
-            done[i] = Done::Replaced;
+            status = replaceInto(f, steps[i], result.kept);
         }
         if (status != Status::Ok) {
-            done[i] = Done::Nothing;
-            result = {status, i};
+            result.status = status;
+            result.failed = i;
             break;
         }
     }
-    if (result.status != Status::Ok) {
-        for (std::size_t j = 0; j < result.failed; ++j) {
-            if (done[j] == Done::Swapped)
-                platform::exchange(group[j].temporary, group[j].target);
-            else if (done[j] == Done::Created)
-                platform::removeEntry(group[j].target);
+    const bool published = result.status == Status::Ok;
+    for (std::size_t j = published ? 0 : result.failed; j-- > 0;)
+        rollBack(group[j], steps[j], result.kept);
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        const Step& step = steps[i];
+        switch (step.done) {
+        case Step::Done::Nothing:
+            drop(group[i].temporary, group[i].registration); // a new file that was not published
+            break;
+        case Step::Done::Created:
+            ForgetTemporary(group[i].registration);
+            break;
+        case Step::Done::Replaced:
+            drop(step.old, step.oldRegistration); // the old file, now that the new one is in place
+            break;
+        case Step::Done::RolledBack:
+            break;
         }
     }
-    // Whatever is still at a temporary name is an old file swapped out, or a
-    // new one that was not published; the names are ours alone (random, made
-    // with O_EXCL), so removing one that was renamed away is harmless.
-    for (const StagedFile& f : group)
-        platform::removeEntry(f.temporary);
     return result;
 }
 

@@ -1,11 +1,25 @@
 #pragma once
 // The one writer of output files. Every file the system writes (the window's
-// Save commands, report/chart/gif -o, the batch export) is created under a
-// hidden temporary name beside its target and renamed into place only when
-// complete, so a failure or a crash leaves the old file or the new one, never
-// a part, and any leftover is a hidden ".vesk-*.tmp" file.
+// Save commands, report/chart/gif/pdf/summary -o, the batch export) is created
+// under a hidden temporary name beside its target and renamed into place only
+// when complete, so a failure or a crash leaves the old file or the new one,
+// never a part, and any leftover is a hidden ".vesk-*.tmp" file.
+//
+// The calling sequence:
+//
+//   one file:   WriteFileAtomically(path, bytes) stages, syncs and publishes
+//               in one call, or throws and leaves path as it was;
+//   a group:    StageFile() for each file (sync = false when there are
+//               many), then make them durable (fs::syncFile on each
+//               temporary), then PublishTogether(group), then
+//               fs::syncFolder(folder); or Discard() each staged file that
+//               is not to be published.
+//
+// From StageFile until it is published or discarded a temporary is
+// registered (temporaries.h), so a signal or the exit removes it.
 
-#include "platformfs.h"
+#include "fs.h"
+#include "inputset.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,23 +30,27 @@ namespace files {
 
 /// Writes bytes to path whole or not at all, replacing what is there:
 /// - a regular file is replaced; the new file keeps its permission bits (and
-///   owner where allowed); one without its owner's write bit is never
-///   replaced, even by root;
+///   owner where allowed) but not set-user-ID or set-group-ID; one without
+///   its owner's write bit is never replaced, even by root;
 /// - a link to a regular file or device is followed, as a shell redirect
 ///   would; a dangling link is itself replaced, so nothing is created where it
 ///   points;
 /// - a device or FIFO is written into as a stream (so /dev/null works); a
 ///   FIFO without a reader is waited on only with Streams::WaitForReader;
-/// - a folder is refused.
-/// The data is on the disk when the function returns. Throws WriteError:
-/// "Cannot create file PATH", "File name too long: PATH", "Stream write error"
-/// (a full disk, a file size limit); an existing file then stays as it was.
+/// - a folder is refused;
+/// - one of inputs (see InputSet) is refused with "PATH — входной файл
+///   этого же задания; он не заменяется".
+/// The temporary is made in the folder the system resolves path's folder to
+/// (so "LINK/../x" stages where it is renamed). The data is on the disk when
+/// the function returns. Throws WriteError: "Cannot create file PATH", "File
+/// name too long: PATH", "Stream write error" (a full disk, a file size
+/// limit); an existing file then stays as it was.
 enum class Streams {
     WaitForReader, ///< as a shell redirect does (the command line)
     FailWithoutReader, ///< "Cannot create file" instead (the window must not hang)
 };
-void WriteFileAtomically(
-    const QString& path, const QByteArray& bytes, Streams streams = Streams::WaitForReader);
+void WriteFileAtomically(const QString& path, const QByteArray& bytes,
+    Streams streams = Streams::WaitForReader, const InputSet& inputs = {});
 
 /// Writes bytes to the standard output; throws WriteError "Stream write error".
 void WriteToStandardOutput(const QByteArray& bytes);
@@ -50,30 +68,48 @@ void CheckNameLength(const QString& path, const QString& shown);
 struct StagedFile {
     QString temporary; ///< where the bytes are
     QString target; ///< the name it is to get
+    fs::FileId id; ///< the new file's identity, whatever its name
+    int registration = -1; ///< its slot in the list of temporaries
 };
 
-/// Writes bytes to a new hidden temporary file in target's folder. With sync
-/// the data is flushed to the disk before returning; keep (when not Missing)
-/// gives the file those attributes. Throws WriteError as WriteFileAtomically,
-/// with shown in the messages; nothing is left behind on failure.
-StagedFile StageFile(const QString& target, const QByteArray& bytes, bool sync, const platform::Entry& keep,
-    const QString& shown);
+/// Writes bytes to a new hidden temporary file in target's folder (as the
+/// system resolves it). With sync the data is flushed to the disk before
+/// returning; keep (when not Missing) gives the file those attributes. Throws
+/// WriteError as WriteFileAtomically, with shown in the messages; nothing is
+/// left behind on failure.
+StagedFile StageFile(
+    const QString& target, const QByteArray& bytes, bool sync, const fs::Entry& keep, const QString& shown);
+
+/// An old file that could not be put back at its name and is kept, whole,
+/// under a hidden name beside it.
+struct KeptFile {
+    QString target; ///< where it was
+    QString at; ///< where it is now
+};
 
 /// How publishing a group went: Status::Ok, or the status and index of the
-/// file that failed, everything of the group then being as before.
+/// file that failed, everything of the group then being as before but for
+/// the files in kept.
 struct PublishResult {
-    platform::Status status = platform::Status::Ok;
+    fs::Status status = fs::Status::Ok;
     std::size_t failed = 0;
+    std::vector<KeptFile> kept;
 };
 
 /// Renames every staged file to its target, all or none: when one fails, the
 /// ones before it are put back as they were (the old files, or no file) and
-/// every temporary is removed. Without replace a target that exists fails
-/// with Status::Exists and is never touched; a folder at a target fails with
-/// Status::Failed. The caller has made the data
-/// durable first; the folder entries are synced by the caller afterwards.
-/// Where the system cannot swap two names (not Linux), a replaced file of the
-/// group cannot be put back.
+/// every temporary that holds no old file is removed. An old file is put back
+/// only over our own new file, and a name we created is removed only while it
+/// still holds our file: what another writer put there meanwhile stays. A
+/// temporary holding an old file is never removed until its new file is in
+/// place; an old file that cannot be put back is left whole in kept.
+/// Without replace a target that exists fails with Status::Exists and is
+/// never touched; with replace, a target that did not exist when looked at
+/// and appears meanwhile fails the same way. A folder, device, FIFO or socket
+/// at a target fails with Status::Failed. An old file is swapped out
+/// atomically where the file system can (Linux's RENAME_EXCHANGE), else moved
+/// aside to a hidden name first and back on failure. The caller has made the
+/// data durable first; the folder entries are synced by the caller afterwards.
 PublishResult PublishTogether(const std::vector<StagedFile>& group, bool replace);
 
 /// Removes a staged file that will not be published.

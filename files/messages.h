@@ -9,4 +9,6 @@ inline constexpr char kWriteError[] = "Stream write error";
 inline constexpr char kNameTooLong[] = "File name too long: %1";
 inline constexpr char kOutOfMemory[] = "Out of memory";
 inline constexpr char kUnknownError[] = "Unknown error";
+// Our own: an output that is one of the command's inputs.
+inline constexpr char kOutputIsInput[] = "%1 — входной файл этого же задания; он не заменяется";
 } // namespace files::msg

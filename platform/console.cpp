@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,7 +20,41 @@
 
 namespace platform {
 
+QString shownBytes(const QByteArray& raw)
+{
+    QString shown;
+    for (qsizetype i = 0; i < raw.size();) {
+        const auto b = static_cast<unsigned char>(raw[i]);
+        const qsizetype len = b < 0x80 ? 1
+            : (b >> 5) == 0x6          ? 2
+            : (b >> 4) == 0xE          ? 3
+            : (b >> 3) == 0x1E         ? 4
+                                       : 0;
+        bool valid = len > 0 && i + len <= raw.size();
+        for (qsizetype k = 1; valid && k < len; ++k)
+            valid = (static_cast<unsigned char>(raw[i + k]) & 0xC0) == 0x80;
+        if (valid) {
+            QStringDecoder decode(QStringDecoder::Utf8);
+            const QString part = decode(raw.mid(i, len));
+            valid = !decode.hasError(); // overlong forms and surrogates too
+            if (valid) {
+                shown += part;
+                i += len;
+                continue;
+            }
+        }
+        shown += QStringLiteral("\\x") + QString::number(b, 16).toUpper().rightJustified(2, u'0');
+        ++i;
+    }
+    return shown;
+}
+
 #if defined(_WIN32)
+
+QStringList undecodableArguments(int, char**)
+{
+    return {};
+}
 
 QStringList commandLineArguments(int argc, char** argv)
 {
@@ -65,6 +100,19 @@ QStringList commandLineArguments(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     return args;
+}
+
+QStringList undecodableArguments(int argc, char** argv)
+{
+    QStringList bad;
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder decode(QStringDecoder::Utf8);
+        const QByteArray raw(argv[i]);
+        const QString decoded = decode(raw); // decoding happens on conversion
+        if (decode.hasError())
+            bad << shownBytes(raw);
+    }
+    return bad;
 }
 
 void useBinaryStandardStreams() { }

@@ -12,6 +12,14 @@ namespace platform {
 /// outside it is lost); elsewhere argv is decoded from the locale.
 QStringList commandLineArguments(int argc, char** argv);
 
+/// The shown form of the arguments whose bytes are not valid in the
+/// file-name encoding (UTF-8), bad bytes as \xHH; none on Windows, whose
+/// wide arguments are exact.
+QStringList undecodableArguments(int argc, char** argv);
+
+/// raw shown as text: its valid UTF-8 as it is, every other byte as \xHH.
+QString shownBytes(const QByteArray& raw);
+
 /// Makes standard input, output and error byte streams. On Windows the C
 /// library would otherwise turn each LF into CR LF (and CR LF into CR CR LF);
 /// elsewhere they already are.

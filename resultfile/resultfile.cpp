@@ -3,7 +3,7 @@
 #include "errors.h"
 #include "numbers.h"
 
-#include "files/platformfs.h"
+#include "files/fs.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +36,7 @@ QByteArray LoadResultText(const QString& path)
     // Regular files only: a folder reads as nothing, and a FIFO or device
     // would keep the window (or every worker of an export) waiting.
     QFile file;
-    if (!files::platform::openForReading(file, path))
+    if (!files::fs::openForReading(file, path))
         failOpen(path);
     if (file.size() > kMaxTextBytes)
         throw CapacityError(QString::fromUtf8(msg::kTextTooLarge));

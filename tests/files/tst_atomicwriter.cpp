@@ -1,6 +1,8 @@
 #include "clirun.h"
 #include "files/atomicwriter.h"
 #include "files/fileerrors.h"
+#include "files/temporaries.h"
+#include "platform/signals.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,17 +12,19 @@
 
 #include <csignal>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 using files::WriteError;
 using files::WriteFileAtomically;
-namespace platform = files::platform;
+namespace fs = files::fs;
 
 namespace {
 
@@ -53,7 +57,67 @@ private:
 };
 #endif
 
+// A call a row makes fail: the nth (1-based; 0 for every one) call of that
+// kind on a name starting with `name` (empty for any), with `status`; `first`
+// runs just before, as another writer would.
+struct Fault {
+    fs::Call call;
+    QString name;
+    int nth = 0;
+    fs::Status status = fs::Status::Failed;
+    std::function<void()> first = {};
+};
+
+// Routes the writer's calls through faults for its lifetime, and logs them.
+class InjectedFaults {
+public:
+    explicit InjectedFaults(std::vector<Fault> faults)
+        : faults_(std::move(faults))
+        , seen_(faults_.size(), 0)
+    {
+        fs::injectFaults([this](fs::Call call, const QString& path) -> std::optional<fs::Status> {
+            const std::lock_guard lock(mutex_);
+            const QString name = QFileInfo(path).fileName();
+            calls_ << QStringLiteral("%1 %2").arg(int(call)).arg(name);
+            for (std::size_t i = 0; i < faults_.size(); ++i) {
+                const Fault& f = faults_[i];
+                if (f.call != call || !name.startsWith(f.name))
+                    continue;
+                if (f.nth != 0 && ++seen_[i] != f.nth)
+                    continue;
+                if (f.first)
+                    f.first();
+                return f.status;
+            }
+            return std::nullopt;
+        });
+    }
+    ~InjectedFaults() { fs::injectFaults({}); }
+    InjectedFaults(const InjectedFaults&) = delete;
+    InjectedFaults& operator=(const InjectedFaults&) = delete;
+
+    /// The calls made, as "CALL NAME", CALL being the enum's number.
+    QStringList calls() const
+    {
+        const std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+private:
+    std::vector<Fault> faults_;
+    std::vector<int> seen_;
+    mutable std::mutex mutex_;
+    QStringList calls_;
+};
+
+QString call(fs::Call c, const QString& name)
+{
+    return QStringLiteral("%1 %2").arg(int(c)).arg(name);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::vector<Fault>)
 
 class TestAtomicWriter : public QObject {
     Q_OBJECT
@@ -74,6 +138,15 @@ private slots:
     void keepsPermissionBits();
     void longNames();
     void publishTogetherIsAllOrNothing();
+    void publishRollsBack_data();
+    void publishRollsBack();
+    void writeFaults_data();
+    void writeFaults();
+    void dropsSetIdBits();
+    void stagesWhereTheSystemResolves();
+    void refusesInputs();
+    void signalRemovesTemporaries_data();
+    void signalRemovesTemporaries();
 
 private:
     QStringList entries() const
@@ -242,8 +315,8 @@ void TestAtomicWriter::streamsIntoDevices()
     if (reader.joinable())
         reader.join();
     QCOMPARE(error, message);
-    const platform::Entry after = platform::lookUpTarget(path);
-    QCOMPARE(int(after.kind), int(platform::Kind::Special));
+    const fs::Entry after = fs::lookUpTarget(path);
+    QCOMPARE(int(after.kind), int(fs::Kind::Special));
     if (device == "fifo")
         QCOMPARE(readBack, bytes);
 #endif
@@ -258,14 +331,14 @@ void TestAtomicWriter::keepsPermissionBits()
     WriteFileAtomically(path, "old");
     QCOMPARE(::chmod(path.toLocal8Bit().constData(), 0640), 0);
     WriteFileAtomically(path, "new");
-    QCOMPARE(platform::lookUp(path).mode, 0640U);
+    QCOMPARE(fs::lookUp(path).mode, 0640U);
     QCOMPARE(fixtures::readFile(path), QByteArray("new"));
 
     // A new file gets what the umask leaves of 0666.
     const mode_t mask = ::umask(027);
     WriteFileAtomically(dir->filePath("fresh.txt"), "x");
     ::umask(mask);
-    QCOMPARE(platform::lookUp(dir->filePath("fresh.txt")).mode, 0640U);
+    QCOMPARE(fs::lookUp(dir->filePath("fresh.txt")).mode, 0640U);
 #endif
 }
 
@@ -299,7 +372,7 @@ void TestAtomicWriter::publishTogetherIsAllOrNothing()
     };
     // Without replace the first existing name stops the group, nothing changes.
     files::PublishResult r = files::PublishTogether({stage(a, "new a"), stage(b, "new b")}, false);
-    QCOMPARE(int(r.status), int(platform::Status::Exists));
+    QCOMPARE(int(r.status), int(fs::Status::Exists));
     QCOMPARE(r.failed, std::size_t{0});
     QCOMPARE(fixtures::readFile(a), QByteArray("old a"));
     QCOMPARE(entries(), (QStringList{"a.txt", "b.gif"}));
@@ -307,7 +380,7 @@ void TestAtomicWriter::publishTogetherIsAllOrNothing()
     // The second fails after the first was published: the first is taken back.
     QVERIFY(QFile::remove(a));
     r = files::PublishTogether({stage(a, "new a"), stage(b, "new b")}, false);
-    QCOMPARE(int(r.status), int(platform::Status::Exists));
+    QCOMPARE(int(r.status), int(fs::Status::Exists));
     QCOMPARE(r.failed, std::size_t{1});
     QVERIFY(!QFile::exists(a));
     QCOMPARE(entries(), QStringList{"b.gif"});
@@ -317,16 +390,279 @@ void TestAtomicWriter::publishTogetherIsAllOrNothing()
     QVERIFY(QFile::remove(b));
     QVERIFY(QDir(dir->path()).mkpath("b.gif/inside")); // a non-empty folder cannot be replaced
     r = files::PublishTogether({stage(a, "new a"), stage(b, "new b")}, true);
-    QCOMPARE(int(r.status), int(platform::Status::Failed));
+    QCOMPARE(int(r.status), int(fs::Status::Failed));
     QCOMPARE(fixtures::readFile(a), QByteArray("old a"));
     QCOMPARE(entries(), (QStringList{"a.txt", "b.gif"}));
 
     QVERIFY(QDir(dir->filePath("b.gif")).removeRecursively());
     r = files::PublishTogether({stage(a, "new a"), stage(b, "new b")}, true);
-    QCOMPARE(int(r.status), int(platform::Status::Ok));
+    QCOMPARE(int(r.status), int(fs::Status::Ok));
     QCOMPARE(fixtures::readFile(a), QByteArray("new a"));
     QCOMPARE(fixtures::readFile(b), QByteArray("new b"));
     QCOMPARE(entries(), (QStringList{"a.txt", "b.gif"}));
+}
+
+// Every way a group's publish can fail part way, on a file system with a
+// swap (Linux) and on one without (exFAT, FAT, SMB, Windows: "no exchange").
+// Afterwards each target holds its old file or nothing, and every temporary
+// is gone but an old file that could not be put back, which is reported.
+void TestAtomicWriter::publishRollsBack_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<bool>("aExists");
+    QTest::addColumn<std::vector<Fault>>("faults");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("aAfter");
+    QTest::addColumn<QByteArray>("bAfter");
+    QTest::addColumn<QByteArrayList>("kept"); ///< what the kept old files hold
+
+    using fs::Call;
+    const int failed = int(fs::Status::Failed), ok = int(fs::Status::Ok);
+    const Fault noExchange{Call::Exchange, {}, 0, fs::Status::Unsupported};
+    const QByteArray missing("<missing>");
+    QTest::newRow("swap: the second fails, the first is swapped back")
+        << true << true << std::vector<Fault>{{Call::Exchange, "b.gif", 1}} << failed << QByteArray("old a")
+        << QByteArray("old b") << QByteArrayList{};
+    QTest::newRow("no exchange: both replaced")
+        << true << true << std::vector<Fault>{noExchange} << ok << QByteArray("new a") << QByteArray("new b")
+        << QByteArrayList{};
+    QTest::newRow("regression: no exchange: the second fails, the first's old file comes back")
+        << true << true << std::vector<Fault>{noExchange, {Call::RenameNoReplace, "b.gif", 1}} << failed
+        << QByteArray("old a") << QByteArray("old b") << QByteArrayList{};
+    QTest::newRow("no exchange: moving the first aside fails, nothing changes")
+        << true << true << std::vector<Fault>{noExchange, {Call::RenameNoReplace, ".vesk-", 1}} << failed
+        << QByteArray("old a") << QByteArray("old b") << QByteArrayList{};
+    QTest::newRow("regression: no exchange: an old file that cannot go back is kept, not removed")
+        << true << true << std::vector<Fault>{noExchange, {Call::RenameNoReplace, "b.gif", 0}} << failed
+        << QByteArray("old a") << missing << QByteArrayList{"old b"};
+    QTest::newRow("regression: the swap back fails: the old file is kept, not removed")
+        << true << true << std::vector<Fault>{{Call::Exchange, "b.gif", 1}, {Call::Rename, "a.txt", 1}}
+        << failed << QByteArray("new a") << QByteArray("old b") << QByteArrayList{"old a"};
+    QTest::newRow("regression: --force, a target that did not exist is removed again")
+        << true << false << std::vector<Fault>{{Call::Exchange, "b.gif", 1}} << failed << missing
+        << QByteArray("old b") << QByteArrayList{};
+    QTest::newRow("regression: a name created, then another writer's: theirs stays")
+        << false << false
+        << std::vector<Fault>{{Call::RenameNoReplace, "b.gif", 1, fs::Status::Exists,
+               [] {
+                   // Another run replaces our new a.txt with its own.
+                   QFile f(QDir::current().filePath("theirs"));
+                   QVERIFY(f.open(QIODevice::WriteOnly));
+                   f.write("theirs");
+                   f.close();
+               }}}
+        << int(fs::Status::Exists) << QByteArray("theirs") << QByteArray("old b") << QByteArrayList{};
+    QTest::newRow("no no-replace rename, no hard links (exFAT): look, then rename")
+        << false << false
+        << std::vector<Fault>{{Call::RenameNoReplace, {}, 0, fs::Status::Unsupported},
+               {Call::Link, {}, 0, fs::Status::Unsupported}}
+        << int(fs::Status::Exists) << missing << QByteArray("old b") << QByteArrayList{};
+}
+
+void TestAtomicWriter::publishRollsBack()
+{
+    QFETCH(bool, replace);
+    QFETCH(bool, aExists);
+    QFETCH(std::vector<Fault>, faults);
+    QFETCH(int, status);
+    QFETCH(QByteArray, aAfter);
+    QFETCH(QByteArray, bAfter);
+    QFETCH(QByteArrayList, kept);
+
+    const QString a = dir->filePath("a.txt"), b = dir->filePath("b.gif");
+    if (aExists)
+        WriteFileAtomically(a, "old a");
+    WriteFileAtomically(b, "old b");
+    // The row's "other writer" works in the test's folder.
+    const QString cwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir->path()));
+    for (Fault& f : faults)
+        if (f.first)
+            f.first = [a, first = f.first] {
+                first();
+                QVERIFY(QFile::remove(a));
+                QVERIFY(QFile::rename(QDir::current().filePath("theirs"), a));
+            };
+    const auto stage = [](const QString& target, const QByteArray& bytes) {
+        return files::StageFile(target, bytes, false, {}, target);
+    };
+    files::PublishResult r;
+    {
+        const InjectedFaults injected(faults);
+        r = files::PublishTogether({stage(a, "new a"), stage(b, "new b")}, replace);
+    }
+    QVERIFY(QDir::setCurrent(cwd));
+    QCOMPARE(int(r.status), status);
+    QCOMPARE(fixtures::readFile(a), aAfter);
+    QCOMPARE(fixtures::readFile(b), bAfter);
+    QByteArrayList keptBytes;
+    for (const files::KeptFile& k : r.kept)
+        keptBytes << fixtures::readFile(k.at);
+    QCOMPARE(keptBytes, kept);
+    // Every temporary is gone, but the kept old files.
+    qsizetype hidden = 0;
+    for (const QString& e : entries())
+        hidden += e.startsWith('.') ? 1 : 0;
+    QCOMPARE(hidden, kept.size());
+}
+
+// Every failing step of a single write: the old file stays (or, once the
+// rename is done, the new one is complete), the message names it, no
+// temporary is left; and the steps come in the order that makes the data
+// durable before its name is.
+void TestAtomicWriter::writeFaults_data()
+{
+    QTest::addColumn<int>("call");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("after");
+    const QString cannotCreate = QStringLiteral("Cannot create file %1");
+    QTest::newRow("create") << int(fs::Call::Create) << cannotCreate << QByteArray("old");
+    QTest::newRow("write") << int(fs::Call::Write) << "Stream write error" << QByteArray("old");
+    QTest::newRow("regression: fsync") << int(fs::Call::Sync) << "Stream write error" << QByteArray("old");
+    QTest::newRow("regression: close") << int(fs::Call::Close) << "Stream write error" << QByteArray("old");
+    QTest::newRow("rename") << int(fs::Call::Rename) << cannotCreate << QByteArray("old");
+    QTest::newRow("regression: the folder's sync")
+        << int(fs::Call::SyncFolder) << "Stream write error" << QByteArray("new");
+}
+
+void TestAtomicWriter::writeFaults()
+{
+    QFETCH(int, call);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, after);
+    const QString path = dir->filePath("a.txt");
+    WriteFileAtomically(path, "old");
+    {
+        const InjectedFaults order({});
+        WriteFileAtomically(path, "new");
+        QStringList kinds;
+        for (const QString& c : order.calls())
+            kinds << c.section(' ', 0, 0);
+        using fs::Call;
+        QStringList expected;
+        for (const Call c :
+            {Call::Create, Call::Write, Call::Sync, Call::Close, Call::Rename, Call::SyncFolder})
+            expected << QString::number(int(c));
+        QCOMPARE(kinds, expected);
+    }
+    WriteFileAtomically(path, "old");
+    {
+        const InjectedFaults injected({{static_cast<fs::Call>(call), {}, 1}});
+        QCOMPARE(messageOf(path, "new"), message.contains("%1") ? message.arg(path) : message);
+    }
+    QCOMPARE(fixtures::readFile(path), after);
+    QCOMPARE(entries(), QStringList{"a.txt"});
+}
+
+// A replaced file keeps its permission bits but not set-user-ID or
+// set-group-ID, as a copy would not.
+void TestAtomicWriter::dropsSetIdBits()
+{
+#if defined(_WIN32)
+    QSKIP("set-user-ID is POSIX's");
+#else
+    const QString path = dir->filePath("tool");
+    WriteFileAtomically(path, "old");
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 06755), 0);
+    WriteFileAtomically(path, "new");
+    QCOMPARE(fs::lookUp(path).mode, 0755U);
+    const QString other = dir->filePath("other");
+    WriteFileAtomically(other, "old");
+    QCOMPARE(::chmod(QFile::encodeName(other).constData(), 02750), 0);
+    const files::StagedFile staged = files::StageFile(other, "new", true, fs::lookUp(other), other);
+    QCOMPARE(int(files::PublishTogether({staged}, true).status), int(fs::Status::Ok));
+    QCOMPARE(fs::lookUp(other).mode, 0750U);
+#endif
+}
+
+// regression: "LINK/../x" staged in the folder holding LINK while the rename
+// went where the system resolves LINK/.., another folder, maybe another disk.
+void TestAtomicWriter::stagesWhereTheSystemResolves()
+{
+#if defined(_WIN32)
+    QSKIP("the link is made with POSIX's symlink");
+#else
+    QVERIFY(QDir(dir->path()).mkpath("elsewhere/deep"));
+    QCOMPARE(::symlink(QFile::encodeName(dir->filePath("elsewhere/deep")).constData(),
+                 QFile::encodeName(dir->filePath("link")).constData()),
+        0);
+    const QString path = dir->filePath("link/../x.txt");
+    const InjectedFaults injected({});
+    WriteFileAtomically(path, "x");
+    QCOMPARE(fixtures::readFile(dir->filePath("elsewhere/x.txt")), QByteArray("x"));
+    const QStringList calls = injected.calls();
+    QVERIFY(!calls.isEmpty());
+    QVERIFY2(calls.front().startsWith(call(fs::Call::Create, ".vesk-")), qPrintable(calls.front()));
+    // The temporary was made beside x.txt: the rename did not cross folders.
+    QCOMPARE(entries(), (QStringList{"elsewhere", "link"}));
+    QCOMPARE(
+        QDir(dir->filePath("elsewhere")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        (QStringList{"deep", "x.txt"}));
+#endif
+}
+
+// An output that is one of the command's inputs is refused, however it is
+// named: itself, a link to it, a hard link, another letter case.
+void TestAtomicWriter::refusesInputs()
+{
+    const QString input = dir->filePath("Result.cry");
+    WriteFileAtomically(input, "the only copy");
+    files::InputSet inputs;
+    inputs.add(input);
+    QStringList names{input, dir->filePath("./Result.cry"), dir->filePath("RESULT.CRY")};
+#if !defined(_WIN32)
+    QCOMPARE(::symlink("Result.cry", QFile::encodeName(dir->filePath("link")).constData()), 0);
+    QCOMPARE(
+        ::link(QFile::encodeName(input).constData(), QFile::encodeName(dir->filePath("hard")).constData()),
+        0);
+    names << dir->filePath("link") << dir->filePath("hard");
+#endif
+    for (const QString& name : names) {
+        if (!QFileInfo::exists(name))
+            continue; // another case on a case-sensitive folder is another file
+        try {
+            WriteFileAtomically(name, "report", files::Streams::WaitForReader, inputs);
+            QFAIL(qPrintable(name + " was written"));
+        } catch (const WriteError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                name + QStringLiteral(" — входной файл этого же задания; он не заменяется"));
+        }
+        QCOMPARE(fixtures::readFile(input), QByteArray("the only copy"));
+    }
+    WriteFileAtomically(dir->filePath("other.txt"), "report", files::Streams::WaitForReader, inputs);
+}
+
+// regression: a signal during a single write left its temporary forever.
+void TestAtomicWriter::signalRemovesTemporaries_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+#ifdef SIGHUP
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+#endif
+}
+
+void TestAtomicWriter::signalRemovesTemporaries()
+{
+#if defined(_WIN32)
+    QSKIP("the child is made with fork");
+#else
+    QFETCH(int, signal);
+    const QString target = dir->filePath("a.txt");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        platform::cleanUpOnTermination(&files::RemoveTemporaries);
+        files::StageFile(target, "half", false, {}, target);
+        ::raise(signal);
+        ::_exit(0); // not reached
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), signal);
+    QCOMPARE(entries(), QStringList{});
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestAtomicWriter)

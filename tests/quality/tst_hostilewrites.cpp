@@ -166,13 +166,18 @@ const std::vector<HostileCase>& cases()
             },
             forceA, 0, "1 exported, 0 failed\n", {}, kAB},
         // Special files.
-        {"FIFO at an output, --force: replaced by the file",
+        {"regression: FIFO at an output, --force: fails as a folder does, the FIFO stays",
             [](const Scene& s) {
                 s.result("in/a.cry", "A");
                 s.fifo("out/A ZRT.txt");
             },
-            forceA, 0, "1 exported, 0 failed\n", {}, kAB,
-            [](const Scene& s) { QVERIFY(QFileInfo(s.out + "/A ZRT.txt").isFile()); }},
+            forceA, 1, "0 exported, 1 failed\n",
+            {"vesk-zrt-cli: {in}/a.cry: Cannot create file {out}/A ZRT.txt."}, {"A ZRT.txt"},
+            [](const Scene& s) {
+                struct stat st { };
+                QCOMPARE(::lstat(native(s.out + "/A ZRT.txt").constData(), &st), 0);
+                QVERIFY(S_ISFIFO(st.st_mode));
+            }},
         {"regression: FIFO among the inputs is refused, not waited on",
             [](const Scene& s) {
                 s.result("in/a.cry", "A");
@@ -218,6 +223,47 @@ const std::vector<HostileCase>& cases()
             [](const Scene& s) {
                 QCOMPARE(fixtures::readFile(s.out + "/A ZRT.gif"), fixtures::scramble(resultNamed("A")));
             }},
+        // -o onto the command's own input, however it is named.
+        {"regression: report x.cry -o x.cry keeps the only copy",
+            [](const Scene& s) { s.result("in/a.cry", "A"); }, {"report", "{in}/a.cry", "-o", "{in}/a.cry"},
+            1, "", {"vesk-zrt-cli: {in}/a.cry — входной файл этого же задания; он не заменяется."}, {"a.cry"},
+            [](const Scene& s) {
+                QCOMPARE(fixtures::readFile(s.in + "/a.cry"), fixtures::scramble(resultNamed("A")));
+            },
+            RLIM_INFINITY, "in"},
+        {"regression: chart -o a link to the input",
+            [](const Scene& s) {
+                s.result("in/a.cry", "A");
+                s.link(s.in + "/a.cry", "out/x.gif");
+            },
+            {"chart", "{in}/a.cry", "-o", "{out}/x.gif"}, 1, "",
+            {"vesk-zrt-cli: {out}/x.gif — входной файл этого же задания; он не заменяется."}, {"x.gif"},
+            [](const Scene& s) {
+                QCOMPARE(fixtures::readFile(s.in + "/a.cry"), fixtures::scramble(resultNamed("A")));
+            }},
+        {"regression: pdf -o a hard link of the input",
+            [](const Scene& s) {
+                s.result("in/a.cry", "A");
+                QCOMPARE(
+                    ::link(native(s.in + "/a.cry").constData(), native(s.out + "/x.pdf").constData()), 0);
+            },
+            {"pdf", "{in}/a.cry", "-o", "{out}/x.pdf"}, 1, "",
+            {"vesk-zrt-cli: {out}/x.pdf — входной файл этого же задания; он не заменяется."}, {"x.pdf"},
+            [](const Scene& s) {
+                QCOMPARE(fixtures::readFile(s.in + "/a.cry"), fixtures::scramble(resultNamed("A")));
+            }},
+        {"regression: summary DIR -o one of its inputs",
+            [](const Scene& s) {
+                s.result("in/a.cry", "A");
+                s.result("in/b.txt", "B");
+            },
+            {"summary", "{in}", "-o", "{in}/b.txt"}, 1, "",
+            {"vesk-zrt-cli: {in}/b.txt — входной файл этого же задания; он не заменяется."},
+            {"a.cry", "b.txt"},
+            [](const Scene& s) {
+                QCOMPARE(fixtures::readFile(s.in + "/b.txt"), fixtures::scramble(resultNamed("B")));
+            },
+            RLIM_INFINITY, "in"},
         // Case: the later input fails on every file system and for every -j.
         {"regression: names differing only in case, -j 8",
             [](const Scene& s) {
@@ -251,6 +297,17 @@ const std::vector<HostileCase>& cases()
                 struct stat st { };
                 QCOMPARE(::stat(native(s.out + "/A ZRT.txt").constData(), &st), 0);
                 QCOMPARE(st.st_mode & 07777, 0640U);
+            }},
+        {"regression: a replaced file loses set-user-ID and set-group-ID",
+            [](const Scene& s) {
+                s.result("in/a.cry", "A");
+                s.file("out/A ZRT.txt", "old", 06755);
+            },
+            forceA, 0, "1 exported, 0 failed\n", {}, kAB,
+            [](const Scene& s) {
+                struct stat st { };
+                QCOMPARE(::stat(native(s.out + "/A ZRT.txt").constData(), &st), 0);
+                QCOMPARE(st.st_mode & 07777, 0755U);
             }},
         {"regression: a name too long fails on the first run",
             [](const Scene& s) { s.result("in/a.cry", QByteArray(250, 'n')); }, exportA, 1,
@@ -324,6 +381,9 @@ private slots:
     void devices_data();
     void devices();
     void concurrentExports();
+    void undecodableArguments_data();
+    void undecodableArguments();
+    void closedPipe();
     void interrupted_data();
     void interrupted();
 
@@ -472,6 +532,49 @@ void TestHostileWrites::concurrentExports()
         QCOMPARE(gif, fixtures::readFile(scene.root + QString("/ref%1/").arg(run) + base + "gif"));
     }
     QCOMPARE(snapshot(scene.root, scene.out), before);
+}
+
+// regression: a name that is not UTF-8 was decoded with U+FFFD and another
+// file of that name written; --mkdir made a misnamed folder.
+void TestHostileWrites::undecodableArguments_data()
+{
+    QTest::addColumn<QString>("args"); ///< for sh, $IN and $OUT set, $BAD a name with \377
+    QTest::newRow("report -o") << "report \"$IN/a.cry\" -o \"$OUT/$BAD.txt\"";
+    QTest::newRow("export --mkdir") << "export \"$IN/a.cry\" -d \"$OUT/$BAD\" --mkdir";
+    QTest::newRow("the input") << "report \"$IN/$BAD.cry\"";
+}
+
+void TestHostileWrites::undecodableArguments()
+{
+    QFETCH(QString, args);
+    scene.result("in/a.cry", "A");
+    scene.file("out/bad\xEF\xBF\xBD.txt", "an unrelated file");
+    const QString script = "BAD=$(printf 'bad\\377'); exec \"$0\" --config \"$INI\" " + args;
+    const Run r = fixtures::runProgram("/bin/sh", {"-c", script, VESK_BIN_DIR "/vesk-zrt-cli"}, 60000,
+        {"IN=" + scene.in, "OUT=" + scene.out, "INI=" + scene.ini});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains("bad\\xFF") && r.err.contains("is not valid in the file-name encoding (UTF-8)"),
+        r.err.constData());
+    QCOMPARE(entries(scene.out), QStringList{"bad\uFFFD.txt"});
+    QCOMPARE(fixtures::readFile(scene.out + "/bad\uFFFD.txt"), "an unrelated file");
+}
+
+// regression: `export ... | head -1` died of SIGPIPE after the first line,
+// its published outputs unreported and its temporaries left.
+void TestHostileWrites::closedPipe()
+{
+    constexpr int kFiles = 300;
+    for (int i = 0; i < kFiles; ++i)
+        scene.result(QString("in/%1.cry").arg(i, 3, 10, QChar('0')), "N" + QByteArray::number(i));
+    const QString script = "\"$0\" --config \"$INI\" export \"$IN\" -d \"$OUT\" 2>&1 | head -1";
+    const Run r = fixtures::runProgram("/bin/sh", {"-c", script, VESK_BIN_DIR "/vesk-zrt-cli"}, 60000,
+        {"IN=" + scene.in, "OUT=" + scene.out, "INI=" + scene.ini});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.out.startsWith("[1/300] ok "), r.out.constData());
+    const QStringList left = entries(scene.out);
+    QCOMPARE(left.size(), 2 * kFiles);
+    for (const QString& f : left)
+        QVERIFY2(!f.startsWith('.'), qPrintable(f));
 }
 
 // SIGINT and SIGTERM stop the run: no temporary stays, the summary so far is

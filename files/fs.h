@@ -1,20 +1,22 @@
 #pragma once
-// The platform seam: every file-system and process call beyond what Qt offers
-// (entry kinds without following links, device and inode, exclusive creation,
-// no-replace renames, syncs, raw folder listings, signals) lives here, once
-// for POSIX and once for Windows. The Windows half compiles but is not run by
-// the tests; where Windows has no equivalent the function says so.
+// The file-system seam: every file-system call beyond what Qt offers (entry
+// kinds without following links, device and inode, exclusive creation,
+// no-replace renames and swaps, syncs, raw folder listings) lives here, once
+// for POSIX and once for Windows; the tests run both (the Windows half under
+// wine). Where Windows has no equivalent the function says so. Every call
+// that changes the disk can be made to fail by a test (injectFaults).
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 class QFile;
 
-namespace files::platform {
+namespace files::fs {
 
 enum class Kind {
     Missing,
@@ -47,7 +49,37 @@ Entry lookUp(const QString& path);
 Entry lookUpTarget(const QString& path);
 
 /// How a creation or rename went.
-enum class Status { Ok, Exists, NameTooLong, Failed };
+enum class Status {
+    Ok,
+    Exists,
+    NameTooLong,
+    Unsupported, ///< the file system has no such operation (a swap on exFAT, FAT, SMB, Windows)
+    Failed,
+};
+
+/// The error number of this thread's last failed call, as errno (on Windows
+/// the system's error mapped to it), 0 when none is known.
+int lastError();
+
+/// The calls a test can make fail, one per system call that changes the disk.
+enum class Call {
+    Create, ///< OutputFile::createNew
+    Write, ///< OutputFile::write
+    Sync, ///< OutputFile::sync and syncFile
+    Close, ///< OutputFile::close
+    RenameNoReplace, ///< the system's no-replace rename (renameat2 RENAME_NOREPLACE)
+    Link, ///< the hard link renameNoReplace falls back on
+    Rename, ///< a plain rename (renameReplace, and renameNoReplace's last resort)
+    Exchange,
+    Remove,
+    SyncFolder,
+};
+/// Decides, before the system is asked, whether call on path fails and with
+/// which status (nullopt: the call runs). Called from several threads at once.
+using Faults = std::function<std::optional<Status>(Call call, const QString& path)>;
+/// Routes every later call through faults; an empty function ends that. For
+/// tests: never changed while a write runs.
+void injectFaults(Faults faults);
 
 /// A file open for writing, owning its descriptor.
 class OutputFile {
@@ -70,22 +102,27 @@ public:
     static OutputFile standardOutput();
 
     bool isOpen() const { return fd_ >= 0; }
+    /// The open file's identity (what a name must still lead to before it is removed).
+    FileId id() const;
     /// Writes every byte; false on any failure (a full disk, a file size limit).
     bool write(const QByteArray& bytes);
     /// Flushes the data to the disk.
     bool sync();
-    /// Gives the file the owner (when allowed) and permission bits of old.
+    /// Gives the file the owner (when allowed) and permission bits of old,
+    /// but never set-user-ID or set-group-ID (as a copy would not).
     void keepAttributes(const Entry& old);
     /// Closes; false when the system reports a late write failure.
     bool close();
 
 private:
-    explicit OutputFile(int fd, bool owned)
+    explicit OutputFile(int fd, bool owned, const QString& path = QString())
         : fd_(fd)
         , owned_(owned)
+        , path_(path)
     { }
     int fd_ = -1;
     bool owned_ = true;
+    QString path_; ///< for injected faults
 };
 
 /// Renames from to to, failing with Status::Exists when to exists (also as a
@@ -95,14 +132,18 @@ private:
 Status renameNoReplace(const QString& from, const QString& to);
 /// Renames from over to, replacing the entry at to (never following a link).
 Status renameReplace(const QString& from, const QString& to);
-/// Swaps the two names (atomically on Linux; on Windows by three renames,
-/// each undone when the next fails); false when they could not be swapped.
-bool exchange(const QString& a, const QString& b);
+/// Swaps the two names atomically (renameat2 RENAME_EXCHANGE); Unsupported
+/// where the system or the file system cannot (not Linux; exFAT, FAT, SMB),
+/// the names then untouched.
+Status exchange(const QString& a, const QString& b);
 /// Removes the entry at path (a link itself, not its target).
 bool removeEntry(const QString& path);
 
 /// Flushes a closed file's data to the disk, by name.
 bool syncFile(const QString& path);
+/// Gives a file made by createNew (hidden on Windows, where a leading dot
+/// does not hide) the visibility of an ordinary file, before it is published.
+void unhide(const QString& path);
 /// Makes the folder's entries (new names) durable.
 bool syncFolder(const QString& dir);
 
@@ -128,14 +169,4 @@ std::optional<std::vector<FolderEntry>> listFolder(const QString& dir);
 /// followed), never waiting on a FIFO or device; false otherwise.
 bool openForReading(QFile& file, const QString& path);
 
-/// Makes a write beyond the file size limit fail instead of killing the process.
-void ignoreFileSizeSignal();
-/// From now on SIGINT, SIGTERM (and SIGHUP where there is one) only set a
-/// flag, read by interruptSignal().
-void catchInterrupts();
-/// The signal that arrived since catchInterrupts(), 0 for none.
-int interruptSignal();
-/// The exit status a shell reports for a process ended by signal: 128 + signal.
-int exitCodeForSignal(int signal);
-
-} // namespace files::platform
+} // namespace files::fs

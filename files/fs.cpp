@@ -1,4 +1,4 @@
-#include "platformfs.h"
+#include "fs.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
+#include <memory>
 #include <utility>
 
 #ifdef _WIN32
@@ -26,41 +26,53 @@
 #endif
 #endif
 
-namespace files::platform {
+namespace files::fs {
 
 namespace {
 
-std::atomic<int> caughtSignal{0};
+thread_local int lastErrorNumber = 0;
+std::atomic<const Faults*> injected{nullptr};
 
-extern "C" void onInterrupt(int signal)
+// The injected outcome of call, if a test set one.
+std::optional<Status> fault(Call call, const QString& path)
 {
-    caughtSignal.store(signal, std::memory_order_relaxed);
+    const Faults* faults = injected.load(std::memory_order_acquire);
+    if (!faults)
+        return std::nullopt;
+    const std::optional<Status> status = (*faults)(call, path);
+    if (status)
+        lastErrorNumber = 0;
+    return status;
+}
+
+bool faulted(Call call, const QString& path)
+{
+    return fault(call, path).has_value();
 }
 
 } // namespace
 
-void catchInterrupts()
+int lastError()
 {
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
-#ifdef SIGHUP
-    std::signal(SIGHUP, onInterrupt); // the terminal closed
-#endif
+    return lastErrorNumber;
 }
 
-int interruptSignal()
+void injectFaults(Faults faults)
 {
-    return caughtSignal.load(std::memory_order_relaxed);
-}
-
-int exitCodeForSignal(int signal)
-{
-    return 128 + signal;
+    // Earlier ones are kept alive: a thread may still be reading one.
+    static std::vector<std::unique_ptr<const Faults>> kept;
+    if (!faults) {
+        injected.store(nullptr, std::memory_order_release);
+        return;
+    }
+    kept.push_back(std::make_unique<const Faults>(std::move(faults)));
+    injected.store(kept.back().get(), std::memory_order_release);
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1))
     , owned_(other.owned_)
+    , path_(std::move(other.path_))
 { }
 
 OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
@@ -69,6 +81,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
         close();
         fd_ = std::exchange(other.fd_, -1);
         owned_ = other.owned_;
+        path_ = std::move(other.path_);
     }
     return *this;
 }
@@ -117,6 +130,7 @@ Entry fromStat(const struct stat& st)
 
 Status statusOf(int error)
 {
+    lastErrorNumber = error;
     switch (error) {
     case EEXIST:
         return Status::Exists;
@@ -147,10 +161,14 @@ Entry lookUpTarget(const QString& path)
 
 OutputFile OutputFile::createNew(const QString& path, Status& status)
 {
+    if (const auto f = fault(Call::Create, path)) {
+        status = *f;
+        return {};
+    }
     // O_EXCL also refuses a dangling link: nothing is ever created through one.
     const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     status = fd >= 0 ? Status::Ok : statusOf(errno);
-    return OutputFile(fd, true);
+    return OutputFile(fd, true, path);
 }
 
 OutputFile OutputFile::openStream(const QString& path, bool waitForReader)
@@ -172,14 +190,18 @@ OutputFile OutputFile::standardOutput()
 
 bool OutputFile::write(const QByteArray& bytes)
 {
+    if (faulted(Call::Write, path_))
+        return false;
     const char* data = bytes.constData();
     size_t left = static_cast<size_t>(bytes.size());
     while (left > 0) {
         const ssize_t n = ::write(fd_, data, left);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            statusOf(n < 0 ? errno : ENOSPC);
             return false;
+        }
         data += n;
         left -= static_cast<size_t>(n);
     }
@@ -188,7 +210,20 @@ bool OutputFile::write(const QByteArray& bytes)
 
 bool OutputFile::sync()
 {
-    return ::fsync(fd_) == 0;
+    if (faulted(Call::Sync, path_))
+        return false;
+    if (::fsync(fd_) == 0)
+        return true;
+    statusOf(errno);
+    return false;
+}
+
+FileId OutputFile::id() const
+{
+    struct stat st { };
+    if (::fstat(fd_, &st) != 0)
+        return {};
+    return fromStat(st).id;
 }
 
 void OutputFile::keepAttributes(const Entry& old)
@@ -198,7 +233,7 @@ void OutputFile::keepAttributes(const Entry& old)
     if (::fchown(fd_, old.owner, old.group) != 0) {
         // not permitted: keep ours
     }
-    ::fchmod(fd_, old.mode);
+    ::fchmod(fd_, old.mode & ~static_cast<unsigned>(S_ISUID | S_ISGID));
 }
 
 bool OutputFile::close()
@@ -208,73 +243,116 @@ bool OutputFile::close()
     const int fd = std::exchange(fd_, -1);
     if (!owned_)
         return true;
-    return ::close(fd) == 0;
+    const bool injectedFailure = faulted(Call::Close, path_);
+    if (::close(fd) != 0) {
+        statusOf(errno);
+        return false;
+    }
+    return !injectedFailure;
 }
+
+namespace {
+
+bool unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
+
+} // namespace
 
 Status renameNoReplace(const QString& from, const QString& to)
 {
     const QByteArray a = native(from), b = native(to);
+    if (const auto f = fault(Call::RenameNoReplace, to); f && *f != Status::Unsupported) {
+        return *f;
+    } else if (!f) {
 #ifdef __linux__
-    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
-        return Status::Ok;
-    if (errno != EINVAL && errno != ENOSYS)
-        return statusOf(errno);
+        if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+            return Status::Ok;
+        if (errno != EINVAL && errno != ENOSYS)
+            return statusOf(errno);
 #endif
-    // No RENAME_NOREPLACE here: a hard link is created only where no name is.
-    if (::link(a.constData(), b.constData()) == 0) {
-        ::unlink(a.constData());
-        return Status::Ok;
     }
-    if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
-        return statusOf(errno);
-    // Neither (a FUSE folder without hard links): look, then rename. Another
-    // writer could slip in between; nothing better is offered there.
+    // No RENAME_NOREPLACE here: a hard link is created only where no name is.
+    if (const auto f = fault(Call::Link, to); f && *f != Status::Unsupported) {
+        return *f;
+    } else if (!f) {
+        if (::link(a.constData(), b.constData()) == 0) {
+            ::unlink(a.constData());
+            return Status::Ok;
+        }
+        if (!unsupported(errno))
+            return statusOf(errno);
+    }
+    // Neither (exFAT, FAT, a FUSE folder): look, then rename. Another writer
+    // could slip in between; nothing better is offered there.
     struct stat st { };
     if (::lstat(b.constData(), &st) == 0)
-        return Status::Exists;
+        return statusOf(EEXIST);
     return renameReplace(from, to);
 }
 
 Status renameReplace(const QString& from, const QString& to)
 {
+    if (const auto f = fault(Call::Rename, to))
+        return *f;
     if (::rename(native(from).constData(), native(to).constData()) == 0)
         return Status::Ok;
     return statusOf(errno);
 }
 
-bool exchange(const QString& a, const QString& b)
+Status exchange(const QString& a, const QString& b)
 {
+    if (const auto f = fault(Call::Exchange, b))
+        return *f;
 #ifdef __linux__
-    return ::renameat2(AT_FDCWD, native(a).constData(), AT_FDCWD, native(b).constData(), RENAME_EXCHANGE)
-        == 0;
+    if (::renameat2(AT_FDCWD, native(a).constData(), AT_FDCWD, native(b).constData(), RENAME_EXCHANGE) == 0)
+        return Status::Ok;
+    const int error = errno;
+    const Status status = statusOf(error);
+    return unsupported(error) ? Status::Unsupported : status;
 #else
     Q_UNUSED(a);
-    Q_UNUSED(b);
-    return false;
+    return Status::Unsupported;
 #endif
 }
 
 bool removeEntry(const QString& path)
 {
-    return ::unlink(native(path).constData()) == 0;
+    if (faulted(Call::Remove, path))
+        return false;
+    if (::unlink(native(path).constData()) == 0)
+        return true;
+    statusOf(errno);
+    return false;
 }
 
 bool syncFile(const QString& path)
 {
+    if (faulted(Call::Sync, path))
+        return false;
     const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
-        return false;
+        return statusOf(errno) == Status::Ok;
     const bool ok = ::fsync(fd) == 0;
+    if (!ok)
+        statusOf(errno);
     ::close(fd);
     return ok;
 }
 
+void unhide(const QString&) { }
+
 bool syncFolder(const QString& dir)
 {
+    if (faulted(Call::SyncFolder, dir))
+        return false;
     const int fd = ::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return statusOf(errno) == Status::Ok;
     const bool ok = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync a folder
+    if (!ok)
+        statusOf(errno);
     ::close(fd);
     return ok;
 }
@@ -299,7 +377,7 @@ std::optional<std::vector<FolderEntry>> listFolder(const QString& dir)
             continue;
         FolderEntry entry;
         entry.raw = raw;
-        QStringDecoder decode(QStringDecoder::System);
+        QStringDecoder decode(QStringDecoder::Utf8);
         entry.name = decode(raw);
         entry.decodable = !decode.hasError();
         struct stat st { };
@@ -327,15 +405,10 @@ bool openForReading(QFile& file, const QString& path)
     return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
 }
 
-void ignoreFileSizeSignal()
-{
-    std::signal(SIGXFSZ, SIG_IGN);
-}
-
 #else
 // ---------------------------------------------------------------- Windows
-// Not run by the tests. Folders and files are told apart through Qt; links
-// (junctions, symbolic links) count as links; there is no owner to keep.
+// Folders and files are told apart through Qt; links (junctions, symbolic
+// links) count as links; there is no owner to keep.
 
 namespace {
 
@@ -394,7 +467,8 @@ int errnoOf(DWORD error)
 Status statusOfLastError()
 {
     const DWORD error = GetLastError();
-    errno = errnoOf(error);
+    lastErrorNumber = errnoOf(error);
+    errno = lastErrorNumber;
     switch (error) {
     case ERROR_ALREADY_EXISTS:
     case ERROR_FILE_EXISTS:
@@ -420,10 +494,26 @@ Entry lookUpTarget(const QString& path)
 
 OutputFile OutputFile::createNew(const QString& path, Status& status)
 {
-    const int fd = _wopen(native(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-        _S_IREAD | _S_IWRITE);
-    status = fd >= 0 ? Status::Ok : errno == EEXIST ? Status::Exists : Status::Failed;
-    return OutputFile(fd, true);
+    if (const auto f = fault(Call::Create, path)) {
+        status = *f;
+        return {};
+    }
+    // Hidden: a leading dot hides nothing in Explorer.
+    const HANDLE h = CreateFileW(native(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+        nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        status = statusOfLastError();
+        return {};
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        DeleteFileW(native(path).c_str());
+        status = Status::Failed;
+        return {};
+    }
+    status = Status::Ok;
+    return OutputFile(fd, true, path);
 }
 
 OutputFile OutputFile::openStream(const QString& path, bool)
@@ -439,13 +529,17 @@ OutputFile OutputFile::standardOutput()
 
 bool OutputFile::write(const QByteArray& bytes)
 {
+    if (faulted(Call::Write, path_))
+        return false;
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
         const unsigned chunk = static_cast<unsigned>(std::min<qsizetype>(left, 1 << 30));
         const int n = _write(fd_, data, chunk);
-        if (n <= 0)
+        if (n <= 0) {
+            lastErrorNumber = n < 0 ? errno : ENOSPC;
             return false;
+        }
         data += n;
         left -= n;
     }
@@ -454,7 +548,21 @@ bool OutputFile::write(const QByteArray& bytes)
 
 bool OutputFile::sync()
 {
-    return _commit(fd_) == 0;
+    if (faulted(Call::Sync, path_))
+        return false;
+    if (_commit(fd_) == 0)
+        return true;
+    lastErrorNumber = errno;
+    return false;
+}
+
+FileId OutputFile::id() const
+{
+    BY_HANDLE_FILE_INFORMATION fi{};
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+    if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &fi))
+        return {};
+    return {fi.dwVolumeSerialNumber, (std::uint64_t{fi.nFileIndexHigh} << 32) | fi.nFileIndexLow};
 }
 
 void OutputFile::keepAttributes(const Entry& old)
@@ -467,11 +575,18 @@ bool OutputFile::close()
     if (fd_ < 0)
         return true;
     const int fd = std::exchange(fd_, -1);
-    return !owned_ || _close(fd) == 0;
+    if (!owned_)
+        return true;
+    const bool injectedFailure = faulted(Call::Close, path_);
+    return _close(fd) == 0 && !injectedFailure;
 }
 
 Status renameNoReplace(const QString& from, const QString& to)
 {
+    // MoveFileExW without MOVEFILE_REPLACE_EXISTING never replaces: no link
+    // and no look are needed.
+    if (const auto f = fault(Call::RenameNoReplace, to); f && *f != Status::Unsupported)
+        return *f;
     if (MoveFileExW(native(from).c_str(), native(to).c_str(), MOVEFILE_WRITE_THROUGH))
         return Status::Ok;
     return statusOfLastError();
@@ -479,40 +594,36 @@ Status renameNoReplace(const QString& from, const QString& to)
 
 Status renameReplace(const QString& from, const QString& to)
 {
+    if (const auto f = fault(Call::Rename, to))
+        return *f;
     if (MoveFileExW(
             native(from).c_str(), native(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return Status::Ok;
     return statusOfLastError();
 }
 
-bool exchange(const QString& a, const QString& b)
+Status exchange(const QString& a, const QString& b)
 {
-    // Windows has no swap: three renames through a name beside a, each step
-    // undone when the next fails. a is one of our hidden temporaries, so the
-    // third name is hidden and ours too; only a kill between the steps can
-    // leave it behind.
-    const std::wstring from = native(a), to = native(b), aside = native(a + QStringLiteral("-old"));
-    if (!MoveFileExW(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH))
-        return false;
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        MoveFileExW(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
-        return false;
-    }
-    if (!MoveFileExW(aside.c_str(), from.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        MoveFileExW(to.c_str(), from.c_str(), MOVEFILE_WRITE_THROUGH);
-        MoveFileExW(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
-        return false;
-    }
-    return true;
+    Q_UNUSED(a);
+    if (const auto f = fault(Call::Exchange, b))
+        return *f;
+    return Status::Unsupported; // the writer moves the old file aside instead
 }
 
 bool removeEntry(const QString& path)
 {
-    return DeleteFileW(native(path).c_str()) != 0;
+    if (faulted(Call::Remove, path))
+        return false;
+    if (DeleteFileW(native(path).c_str()) != 0)
+        return true;
+    statusOfLastError();
+    return false;
 }
 
 bool syncFile(const QString& path)
 {
+    if (faulted(Call::Sync, path))
+        return false;
     const int fd = _wopen(native(path).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
     if (fd < 0)
         return false;
@@ -521,9 +632,18 @@ bool syncFile(const QString& path)
     return ok;
 }
 
-bool syncFolder(const QString&)
+void unhide(const QString& path)
 {
-    return true; // MOVEFILE_WRITE_THROUGH made the rename durable
+    const std::wstring name = native(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0)
+        SetFileAttributesW(name.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+}
+
+bool syncFolder(const QString& dir)
+{
+    // MOVEFILE_WRITE_THROUGH made the renames durable.
+    return !faulted(Call::SyncFolder, dir);
 }
 
 qsizetype maxNameBytes(const QString&)
@@ -560,8 +680,6 @@ bool openForReading(QFile& file, const QString& path)
     return file.open(QIODevice::ReadOnly);
 }
 
-void ignoreFileSizeSignal() { }
-
 #endif
 
-} // namespace files::platform
+} // namespace files::fs

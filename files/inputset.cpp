@@ -1,0 +1,69 @@
+#include "inputset.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+
+namespace files {
+
+namespace {
+
+// The path with every link and "." or ".." resolved, folded; empty when its
+// folder cannot be resolved.
+QString foldedRealPath(const QString& path)
+{
+    const QFileInfo info(path);
+    QString real = info.canonicalFilePath();
+    if (real.isEmpty()) {
+        const QString folder = info.dir().canonicalPath();
+        if (folder.isEmpty())
+            return {};
+        real = QDir(folder).filePath(info.fileName());
+    }
+    return FoldedName(real);
+}
+
+} // namespace
+
+QString FoldedName(const QString& name)
+{
+    // QString::toCaseFolded alone is the simple folding (ß stays ß); the full
+    // upper case first gives the expansions of full folding.
+    return name.normalized(QString::NormalizationForm_C).toUpper().toCaseFolded();
+}
+
+void InputSet::add(const QString& path)
+{
+    const fs::Entry e = fs::lookUpTarget(path);
+    if (e.kind != fs::Kind::Regular)
+        return;
+    ids_.insert(e.id);
+    // Most inputs share a few folders: each folder's real path is looked up
+    // once, and only a link needs its own.
+    const QFileInfo info(path);
+    if (fs::lookUp(path).kind == fs::Kind::Symlink) {
+        const QString folded = foldedRealPath(path);
+        if (!folded.isEmpty())
+            folded_.insert(folded);
+        return;
+    }
+    const QString folder = info.path();
+    auto real = realFolders_.constFind(folder);
+    if (real == realFolders_.cend())
+        real = realFolders_.insert(folder, QFileInfo(folder).canonicalFilePath());
+    if (!real->isEmpty())
+        folded_.insert(FoldedName(QDir(*real).filePath(info.fileName())));
+}
+
+bool InputSet::contains(const QString& target) const
+{
+    if (ids_.empty())
+        return false;
+    const fs::Entry e = fs::lookUpTarget(target);
+    if (e.kind == fs::Kind::Regular && ids_.contains(e.id))
+        return true;
+    const QString folded = foldedRealPath(target);
+    return !folded.isEmpty() && folded_.contains(folded);
+}
+
+} // namespace files

@@ -1,0 +1,21 @@
+#pragma once
+// The temporaries of this process, as git's tempfile list: every hidden
+// temporary the writer makes is registered from its creation until it is
+// renamed into place or removed, so that a signal handler and the normal exit
+// can remove whatever a run leaves behind.
+
+#include <QString>
+
+namespace files {
+
+/// Registers path as a temporary of this process; returns its slot, or -1
+/// when the list is full (the caller's own cleanup is then all there is).
+/// The first registration also removes the registered temporaries at exit.
+int RegisterTemporary(const QString& path);
+/// Forgets the temporary in slot (it was renamed or removed); -1 is ignored.
+void ForgetTemporary(int slot);
+/// Removes every registered temporary. Async-signal-safe: for a signal
+/// handler (platform::cleanUpOnTermination) as much as for exit.
+void RemoveTemporaries();
+
+} // namespace files
