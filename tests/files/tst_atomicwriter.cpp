@@ -110,11 +110,6 @@ private:
     QStringList calls_;
 };
 
-QString call(fs::Call c, const QString& name)
-{
-    return QStringLiteral("%1 %2").arg(int(c)).arg(name);
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(std::vector<Fault>)
@@ -592,7 +587,8 @@ void TestAtomicWriter::stagesWhereTheSystemResolves()
     QCOMPARE(fixtures::readFile(dir->filePath("elsewhere/x.txt")), QByteArray("x"));
     const QStringList calls = injected.calls();
     QVERIFY(!calls.isEmpty());
-    QVERIFY2(calls.front().startsWith(call(fs::Call::Create, ".vesk-")), qPrintable(calls.front()));
+    QVERIFY2(calls.front().startsWith(QStringLiteral("%1 .vesk-").arg(int(fs::Call::Create))),
+        qPrintable(calls.front()));
     // The temporary was made beside x.txt: the rename did not cross folders.
     QCOMPARE(entries(), (QStringList{"elsewhere", "link"}));
     QCOMPARE(
