@@ -3,7 +3,7 @@
 #include "grouprow.h"
 #include "grouptablemodel.h"
 
-#include "files/platformfs.h"
+#include "files/fs.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,7 +27,7 @@ constexpr int kSettleMs = 400;
 
 bool isFolder(const QString& path)
 {
-    return files::platform::lookUpTarget(path).kind == files::platform::Kind::Directory;
+    return files::fs::lookUpTarget(path).kind == files::fs::Kind::Directory;
 }
 
 } // namespace
