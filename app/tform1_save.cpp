@@ -34,7 +34,7 @@ std::optional<QString> TForm1::chooseOutput(
         if (beforeQuestion)
             beforeQuestion();
         // A folder can never be replaced: asking would only lead to a failure.
-        if (files::platform::lookUpTarget(path).kind == files::platform::Kind::Directory)
+        if (files::fs::lookUpTarget(path).kind == files::fs::Kind::Directory)
             throw files::CannotCreate(path, EISDIR);
         // A dangling link is an existing file too: the question comes before
         // the write replaces it.
