@@ -1,7 +1,9 @@
 #include "chartwidget.h"
 
+#include "chartaccessible.h"
 #include "chartpainter.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -16,6 +18,7 @@ ChartWidget::ChartWidget(QWidget* parent)
     setMouseTracking(true);
     // paint() covers every pixel, so Qt need not clear the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    InstallChartAccessibility();
 }
 
 void ChartWidget::ClearTaskChart()
@@ -25,12 +28,25 @@ void ChartWidget::ClearTaskChart()
     // must never show the previous file's numbers.
     model_.setBottomAxisTitle(QString::fromUtf16(kBottomAxisTitle));
     update();
+    notifyAccessibility();
 }
 
 void ChartWidget::FillTaskChart(const ChartFill& content)
 {
     model_.fill(content);
     update();
+    notifyAccessibility();
+}
+
+void ChartWidget::notifyAccessibility()
+{
+    // A screen reader that shows the chart reads its new values.
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent name(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&name);
+    QAccessibleEvent description(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&description);
 }
 
 void ChartWidget::ChartTimeMouseMove(const QPoint& pos)

@@ -67,6 +67,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    void notifyAccessibility();
+
     ChartModel model_;
     ChartLayout lastLayout_;
     HandlerRunner runner_;
