@@ -15,7 +15,9 @@
 
 Unicode true
 Target amd64-unicode
-SetCompressor /SOLID lzma
+; bzip2: a tenth of lzma's time for a fifth more bytes (the installer is packed twice
+; in every run of scripts/windows).
+SetCompressor /SOLID bzip2
 ; No file times in the installer: the same files give the same bytes.
 SetDateSave off
 RequestExecutionLevel user
@@ -33,7 +35,7 @@ ManifestDPIAware true
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\vesk-zrt"
 !define COMPANY "the vesk-zrt developers"
 
-Name "${TITLE} ${VERSION}"
+Name "«${TITLE}» ${VERSION}"
 OutFile "${OUTFILE}"
 BrandingText "vesk-zrt ${VERSION}"
 ShowInstDetails nevershow
@@ -62,10 +64,9 @@ Page custom ModePage ModePageLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "Программа установлена"
-!define MUI_FINISHPAGE_TEXT "Программа «${TITLE}» есть в меню «Пуск», файлы *.cry открываются в ней двойным щелчком.$\r$\n$\r$\nКлюч дешифровки (ScrambleKey, 9 букв) с программой не поставляется. Положите файл vesk-zrt.ini с ключом$\r$\n  • для себя: в %LOCALAPPDATA%\vesk-zrt\$\r$\n  • для всех пользователей: в C:\ProgramData\vesk-zrt\$\r$\nФайлы результатов кладите в Документы\vesk-zrt\Data, сохранённое попадает в Документы\vesk-zrt\Results. Подробнее — в README.txt."
-!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.txt"
-!define MUI_FINISHPAGE_SHOWREADME_TEXT "Открыть README.txt"
-!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+; The key's place: the one thing the installer cannot do for the user.
+!define MUI_FINISHPAGE_TEXT_LARGE
+!define MUI_FINISHPAGE_TEXT "«${TITLE}» есть в меню «Пуск»; файлы *.cry открываются в программе двойным щелчком.$\r$\n$\r$\nКлюч дешифровки (ScrambleKey, 9 букв) с программой не поставляется. Положите файл vesk-zrt.ini с ключом:$\r$\n    для себя — в %LOCALAPPDATA%\vesk-zrt\$\r$\n    для всех пользователей — в C:\ProgramData\vesk-zrt\$\r$\n$\r$\nФайлы результатов — в Документы\vesk-zrt\Data. Подробнее — в README.txt в папке программы."
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
