@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
@@ -89,12 +90,24 @@ void TForm1::buildPanel()
     auto* clientLayout = new QVBoxLayout(client);
     clientLayout->setContentsMargins(0, 0, 0, 0);
 
-    paTest = new QWidget(client);
+    // The panel fills the client area; where the client area is smaller than
+    // the fixed layout (a high scale, a small screen), it scrolls instead of
+    // cutting the report and the last tasks off.
+    panelScroller = new QScrollArea(client);
+    panelScroller->setObjectName(QStringLiteral("panelScroller"));
+    panelScroller->setFrameShape(QFrame::NoFrame);
+    panelScroller->setWidgetResizable(true);
+    panelScroller->setFocusPolicy(Qt::NoFocus);
+    panelScroller->setBackgroundRole(QPalette::Button);
+    panelScroller->viewport()->setBackgroundRole(QPalette::Button);
+    clientLayout->addWidget(panelScroller);
+    paTest = new QWidget;
     paTest->setObjectName(QStringLiteral("paTest"));
-    clientLayout->addWidget(paTest);
+    paTest->setMinimumSize(kMemoRect.right() + 1, kMemoRect.bottom() + 1);
+    panelScroller->setWidget(paTest);
 
     // The chart and the report keep their designed places and sizes whatever
-    // the window's size; what lies outside the panel is cut off.
+    // the window's size.
     ChartTime = new chart::ChartWidget(paTest);
     ChartTime->setObjectName(QStringLiteral("ChartTime"));
     ChartTime->setGeometry(chart::kChartRect);

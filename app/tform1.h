@@ -25,6 +25,7 @@
 class QAction;
 class QMenu;
 class QPlainTextEdit;
+class QScrollArea;
 class QToolButton;
 
 namespace chart {
@@ -161,6 +162,8 @@ public:
     QString memoText() const;
 
     // The components, under their design names. The window owns them.
+    /// Holds paTest; scrolls it when the client area is smaller.
+    QScrollArea* panelScroller = nullptr;
     QWidget* paTest = nullptr;
     chart::ChartWidget* ChartTime = nullptr;
     QPlainTextEdit* meAnalysis = nullptr;
