@@ -9,7 +9,7 @@
 #include "export/batchoutputs.h"
 #include "export/exporterrors.h"
 #include "export/outputnames.h"
-#include "export/summarytable.h"
+#include "export/summarydocument.h"
 #include "files/atomicwriter.h"
 #include "group/groupfilterproxy.h"
 #include "group/grouploader.h"
@@ -506,14 +506,15 @@ void GroupWindow::saveSummary()
     if (!file)
         return;
     s->setValue(QStringLiteral("summary/folder"), QFileInfo(*file).absolutePath());
-    auto result = std::make_shared<exporting::SummaryResult>();
+    auto result = std::make_shared<exporting::SummaryTable>();
     // Restored when the table is written, or when the window goes first.
     auto busy = std::make_shared<BusyCursor>();
-    runInBackground([paths, key = key_, result] { *result = exporting::BuildSummary(paths, key, u','); },
+    runInBackground([paths, key = key_, result] { *result = exporting::BuildSummary(paths, key); },
         [this, busy, result, path = *file] {
             busy->restore();
-            files::WriteFileAtomically(path, result->csv, files::Streams::FailWithoutReader);
-            const int rows = static_cast<int>(result->csv.count('\n')) - 1;
+            exporting::WriteSummary(path, *result,
+                {.format = exporting::SummaryFormatOfName(path).value_or(exporting::SummaryFormat::Csv)});
+            const int rows = static_cast<int>(result->rows.size());
             statusBar()->showMessage(
                 QStringLiteral("Сводная таблица записана: %1").arg(QDir::toNativeSeparators(path)), 10000);
             if (result->failures.empty())

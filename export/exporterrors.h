@@ -16,6 +16,10 @@ inline constexpr char kOutDirNotFolder[] = "%1 не является папко�
 inline constexpr char kOutDirMissing[] = "Папка %1 не существует (чтобы создать её, укажите --mkdir)";
 inline constexpr char kOutDirNotCreated[] = "Не удалось создать папку %1";
 inline constexpr char kNoInputs[] = "В %1 нет файлов результатов (*.txt, *.cry)";
+// The group table's workbook.
+inline constexpr char kWorkbookFailed[] = "Не удалось составить книгу .xlsx: %1";
+inline constexpr char kTooManyRows[]
+    = "%1 строк не помещаются на лист .xlsx (в нём не больше 1048575 строк под заголовком); запишите CSV";
 } // namespace msg
 
 } // namespace exporting

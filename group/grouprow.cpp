@@ -34,7 +34,7 @@ GroupRow ReadGroupRow(const ListedFile& file, const resultfile::ScrambleKey& key
                 failed = true;
                 error = *outcome.error;
             } else {
-                row.fields = exporting::SummaryRow(row.path, outcome);
+                row.fields = exporting::SummaryTexts(exporting::SummaryRowOf(row.path, outcome));
                 row.resultName = row.fields.value(field::kResultName);
             }
         } catch (...) {
@@ -56,8 +56,9 @@ GroupRow ReadGroupRow(const ListedFile& file, const resultfile::ScrambleKey& key
         return row;
     }
     const auto mark = [&row](int column, BandPlace place) {
+        // The summary lists the tasks as "t1 t4".
         for (const QString& task : row.fields.value(column).split(u' ', Qt::SkipEmptyParts)) {
-            const int t = task.toInt();
+            const int t = QStringView(task).sliced(1).toInt();
             if (t >= 1 && t <= resultfile::kTaskCount)
                 row.band[static_cast<std::size_t>(t - 1)] = place;
         }

@@ -40,7 +40,7 @@ struct GroupRow {
     QString path; ///< as listed
     FileStamp stamp; ///< when it was read
     QString error; ///< the message shown for a file that failed; empty when it opened
-    /// exporting::SummaryRow() of the file: the summary's columns, in its
+    /// exporting::SummaryTexts() of the file's row: the summary's columns, in its
     /// order; empty for a failure.
     QStringList fields;
     QString resultName; ///< line 2, decoded: the base of the output names

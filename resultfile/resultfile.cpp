@@ -135,6 +135,7 @@ TaskRead ReadTaskPoints(const DecodedText& text)
             TaskPoint point;
             point.task = task;
             point.label = PointLabel(fields);
+            point.nadd = TrimField(fields.nadd).toByteArray();
             point.nplus = ParseDecimal(fields.nplus);
             read.points.push_back(point);
             read.points.back().nminus = ParseInteger(fields.nminus);

@@ -84,6 +84,7 @@ struct TaskPoint {
     double nplus = 0; ///< N+
     std::optional<double> nminus; ///< N-; missing only when its field failed
     QByteArray label; ///< the point label, Windows-1251
+    QByteArray nadd; ///< the Nadd field trimmed, as the label shows it (Windows-1251)
 };
 
 /// The task rows read in task order, N+ before N- within a task; stops at the

@@ -144,6 +144,7 @@ void checkTasks(
         resultfile::TaskPoint p;
         p.task = task;
         p.label = "N+ " + trimmed(nplus) + ", N- " + trimmed(nminus) + ", Nadd " + trimmed(nadd);
+        p.nadd = trimmed(nadd);
         std::optional<QString> e;
         const auto plus = read<double>(resultfile::ParseDecimal, nplus, e);
         if (!plus) {
@@ -164,7 +165,8 @@ void checkTasks(
     check(points.size() == expected.size(), "task count");
     for (size_t i = 0; i < points.size(); ++i) {
         const auto &a = points[i], &b = expected[i];
-        check(a.task == b.task && a.label == b.label && a.nminus == b.nminus, "task point");
+        check(
+            a.task == b.task && a.label == b.label && a.nadd == b.nadd && a.nminus == b.nminus, "task point");
         check(a.nplus == b.nplus, "task N+");
     }
 }

@@ -93,10 +93,11 @@ void TestCliHelp::commandOptions_data()
     QTest::newRow("pdf") << "pdf"
                          << "pdf RESULT_FILE -o OUT.pdf" << QStringList{"-o", "--output"}
                          << QStringList{toStdout};
-    QTest::newRow("summary") << "summary"
-                             << "summary PATH... -o OUT.csv [--delimiter CHAR]"
-                             << QStringList{"-o", "--output", "--delimiter"}
-                             << QStringList{"- writes it to standard output", "(default: ,)"};
+    QTest::newRow("summary")
+        << "summary"
+        << "summary PATH... -o OUT [--format csv|xlsx] [--decimal SEP] [--delimiter CHAR]"
+        << QStringList{"-o", "--output", "--format", "--decimal", "--delimiter"}
+        << QStringList{"- writes it to standard output", "(default: .)", "(default: , (; with --decimal ,))"};
     QTest::newRow("export")
         << "export"
         << "export PATH... [-d OUTDIR] [-j N] [--mkdir] [--force] [--pdf]"

@@ -1,9 +1,10 @@
-// The CSV summary: numbers, quoting, rows against hand-computed ones, the band
-// columns at their edges, and the summary command end to end.
+// The group table as CSV: numbers, quoting and the formula guard, rows against
+// hand-computed ones, the band columns at their edges, and the summary command
+// end to end (its options, its CSV; the workbook is tst_summaryworkbook's).
 #include "clirun.h"
 #include "fixtures.h"
 
-#include "export/summarytable.h"
+#include "export/summarydocument.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -23,11 +24,17 @@ resultfile::ScrambleKey key()
 
 const QByteArray kHeader
     = "file,result_name,subject,norm,mean,sd,t1_np,t1_nm,t1_nadd,t2_np,t2_nm,t2_nadd,"
-      "t3_np,t3_nm,t3_nadd,t4_np,t4_nm,t4_nadd,t5_np,t5_nm,t5_nadd,below_band,above_band\r\n";
+      "t3_np,t3_nm,t3_nadd,t4_np,t4_nm,t4_nadd,t5_np,t5_nm,t5_nadd,below_band,above_band,below_count,"
+      "above_count\r\n";
 const QByteArray kBom = "\xEF\xBB\xBF";
 
 // The columns after file, result_name, subject and norm of fixtures::validLines().
-const QString kValidNumbers = QStringLiteral("17.5,2.25,15,2,1,18,1,0,21,0,2,16,3,1,19,1,0,,");
+const QString kValidNumbers = QStringLiteral("17.5,2.25,15,2,1,18,1,0,21,0,2,16,3,1,19,1,0,,,0,0");
+
+QByteArray csvOf(const QStringList& paths, const CsvOptions& options = {})
+{
+    return SummaryCsv(BuildSummary(paths, key()), options);
+}
 
 QList<QByteArray> withTasks(QList<QByteArray> lines, const QList<QByteArray>& nplus)
 {
@@ -57,6 +64,8 @@ private slots:
     void bands_data();
     void bands();
     void foldersAndOrder();
+    void formatOfName_data();
+    void formatOfName();
     void cli_data();
     void cli();
     void cliFileKeepsGoodRows();
@@ -68,7 +77,13 @@ private:
 
 void TestSummaryTable::header()
 {
-    QCOMPARE(CsvRecord(SummaryHeader(), u',').toUtf8(), kHeader);
+    SummaryRow header;
+    for (const QString& name : SummaryHeader())
+        header.emplace_back(name);
+    QCOMPARE(CsvRecord(header, {}).toUtf8(), kHeader);
+    QCOMPARE(SummaryColumns().size(), size_t(25));
+    for (const SummaryColumn& c : SummaryColumns())
+        QVERIFY2(!c.meaning.isEmpty(), qPrintable(c.name));
 }
 
 void TestSummaryTable::shortestDecimal_data()
@@ -95,35 +110,82 @@ void TestSummaryTable::shortestDecimal()
 
 void TestSummaryTable::csvRecord_data()
 {
-    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<SummaryRow>("cells");
     QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QString>("decimal");
     QTest::addColumn<QString>("record");
-    QTest::newRow("plain") << QStringList{"a", "b c", ""} << ","
+    const auto text = [](const char* t) { return SummaryCell(QString::fromUtf8(t)); };
+    QTest::newRow("plain") << SummaryRow{text("a"), text("b c"), text("")} << ","
+                           << "."
                            << "a,b c,\r\n";
-    QTest::newRow("comma") << QStringList{"a,b", "c"} << ","
+    QTest::newRow("comma") << SummaryRow{text("a,b"), text("c")} << ","
+                           << "."
                            << "\"a,b\",c\r\n";
-    QTest::newRow("comma with ; delimiter") << QStringList{"a,b", "c"} << ";"
-                                            << "a,b;c\r\n";
-    QTest::newRow("semicolon with ; delimiter") << QStringList{"a;b", "c"} << ";"
-                                                << "\"a;b\";c\r\n";
-    QTest::newRow("quotes doubled") << QStringList{"say \"hi\""} << ","
+    QTest::newRow("regression: a comma is quoted with the ; delimiter too")
+        << SummaryRow{text("Кузнецов, Пётр"), text("c")} << ";"
+        << "."
+        << "\"Кузнецов, Пётр\";c\r\n";
+    QTest::newRow("semicolon with the , delimiter") << SummaryRow{text("a;b")} << ","
+                                                    << "."
+                                                    << "\"a;b\"\r\n";
+    QTest::newRow("a tab, and the delimiter itself") << SummaryRow{text("a\tb"), text("c|d")} << "|"
+                                                     << "."
+                                                     << "\"a\tb\"|\"c|d\"\r\n";
+    QTest::newRow("quotes doubled") << SummaryRow{text("say \"hi\"")} << ","
+                                    << "."
                                     << "\"say \"\"hi\"\"\"\r\n";
-    QTest::newRow("lone LF") << QStringList{"a\nb"} << ","
+    QTest::newRow("lone LF") << SummaryRow{text("a\nb")} << ","
+                             << "."
                              << "\"a\nb\"\r\n";
-    QTest::newRow("lone CR") << QStringList{"a\rb"} << ","
+    QTest::newRow("lone CR") << SummaryRow{text("a\rb")} << ","
+                             << "."
                              << "\"a\rb\"\r\n";
-    QTest::newRow("blanks kept unquoted") << QStringList{" a ", "b"} << ","
+    QTest::newRow("blanks kept unquoted") << SummaryRow{text(" a "), text("b")} << ","
+                                          << "."
                                           << " a ,b\r\n";
-    QTest::newRow("no fields") << QStringList{} << ","
+    QTest::newRow("no fields") << SummaryRow{} << ","
+                               << "."
                                << "\r\n";
+    // Texts that a spreadsheet would run; numbers are never guarded.
+    QTest::newRow("formula guard: = + - @")
+        << SummaryRow{text("=1+2"), text("+7"), text("-1"), text("@SUM(A1)")} << ","
+        << "."
+        << "'=1+2,'+7,'-1,'@SUM(A1)\r\n";
+    QTest::newRow("formula guard: a tab or CR first, then quoted")
+        << SummaryRow{text("\t=1"), text("\rx")} << ","
+        << "."
+        << "\"'\t=1\",\"'\rx\"\r\n";
+    QTest::newRow("formula guard: a link, quoted as well")
+        << SummaryRow{text("=HYPERLINK(\"http://e.x/\";\"клик\")")} << ";"
+        << "."
+        << "\"'=HYPERLINK(\"\"http://e.x/\"\";\"\"клик\"\")\"\r\n";
+    QTest::newRow("formula guard: not after a blank, not inside")
+        << SummaryRow{text(" =1"), text("a=b"), text("t3 t4")} << ","
+        << "."
+        << " =1,a=b,t3 t4\r\n";
+    QTest::newRow("numbers: a minus is not guarded")
+        << SummaryRow{SummaryCell(-2.5), SummaryCell(0.0), SummaryCell(17.0)} << ","
+        << "."
+        << "-2.5,0,17\r\n";
+    // Quoted like any field with a comma, so a dialog that also splits at
+    // commas keeps the number whole.
+    QTest::newRow("numbers: decimal comma, quoted")
+        << SummaryRow{SummaryCell(17.4), SummaryCell(3.0), SummaryCell(-0.25), text("1.5")} << ";"
+        << ","
+        << "\"17,4\";3;\"-0,25\";1.5\r\n";
+    QTest::newRow("numbers: decimal comma with a tab delimiter")
+        << SummaryRow{SummaryCell(17.4), SummaryCell(3.0)} << "\t"
+        << ","
+        << "\"17,4\"\t3\r\n";
 }
 
 void TestSummaryTable::csvRecord()
 {
-    QFETCH(QStringList, fields);
+    QFETCH(SummaryRow, cells);
     QFETCH(QString, delimiter);
+    QFETCH(QString, decimal);
     QFETCH(QString, record);
-    QCOMPARE(CsvRecord(fields, delimiter.front()), record);
+    QCOMPARE(CsvRecord(cells, {.delimiter = delimiter.front(), .decimal = decimal.front()}), record);
 }
 
 void TestSummaryTable::rows_data()
@@ -142,7 +204,17 @@ void TestSummaryTable::rows_data()
     l[1] = "two\nlines\rhere ";
     l[9] = "  norm; with blanks  ";
     QTest::newRow("comma, quotes, lone LF and CR, blanks")
-        << l << "\"Иванов, \"\"Ваня\"\"\",\"two\nlines\rhere \",  norm; with blanks  ," + kValidNumbers
+        << l << "\"Иванов, \"\"Ваня\"\"\",\"two\nlines\rhere \",\"  norm; with blanks  \"," + kValidNumbers
+        << QString();
+
+    l = valid;
+    l[2] = "=HYPERLINK(\"http://e.x/\")";
+    l[1] = "=1+2";
+    l[15] = fixtures::taskRow(1, "15", "2", "-1");
+    QTest::newRow("formulas in names and in Nadd are guarded")
+        << l
+        << "\"'=HYPERLINK(\"\"http://e.x/\"\")\",'=1+2,Вторая строка заголовка,"
+           "17.5,2.25,15,2,'-1,18,1,0,21,0,2,16,3,1,19,1,0,,,0,0"
         << QString();
 
     l = valid;
@@ -153,7 +225,7 @@ void TestSummaryTable::rows_data()
     QTest::newRow("comma decimals, exponent, hex, Nadd trimmed and quoted")
         << l
         << "Сидоров ZRT,Испытуемый: Сидоров П. П.,Вторая строка заголовка,"
-           "17.4,3.1,12.5,-3,\"a,b\",10,16,,21,0,2,16,3,1,19,1,0,2,"
+           "17.4,3.1,12.5,-3,\"a,b\",10,16,,21,0,2,16,3,1,19,1,0,t2,,1,0"
         << QString();
 
     l = valid;
@@ -182,16 +254,21 @@ void TestSummaryTable::rows()
     const QString file = path("a.cry");
     QVERIFY(fixtures::writeResultFile(file, fixtures::joinLines(lines)));
 
-    const SummaryResult result = BuildSummary({file}, key(), u',');
+    const SummaryTable table = BuildSummary({file}, key());
+    const QByteArray csv = SummaryCsv(table, {});
     if (error.isEmpty()) {
-        QVERIFY(result.failures.empty());
-        QCOMPARE(
-            QString::fromUtf8(result.csv), QString::fromUtf8(kBom + kHeader) + file + u',' + row + "\r\n");
+        QVERIFY(table.failures.empty());
+        QCOMPARE(QString::fromUtf8(csv), QString::fromUtf8(kBom + kHeader) + file + u',' + row + "\r\n");
+        // Every column holds the type it declares.
+        QCOMPARE(table.rows.size(), size_t(1));
+        QCOMPARE(table.rows[0].size(), SummaryColumns().size());
+        for (size_t c = 0; c < SummaryColumns().size(); ++c)
+            QCOMPARE(std::holds_alternative<double>(table.rows[0][c]), SummaryColumns()[c].number);
     } else {
-        QCOMPARE(result.csv, kBom + kHeader);
-        QCOMPARE(result.failures.size(), size_t(1));
-        QCOMPARE(result.failures[0].path, file);
-        QCOMPARE(result.failures[0].message, error);
+        QCOMPARE(csv, kBom + kHeader);
+        QCOMPARE(table.failures.size(), size_t(1));
+        QCOMPARE(table.failures[0].path, file);
+        QCOMPARE(table.failures[0].message, error);
     }
 }
 
@@ -207,16 +284,19 @@ void TestSummaryTable::bands_data()
         << QByteArray("10") << QByteArray("2") << QList<QByteArray>{"6", "14", "10", "6", "14"} << ""
         << "";
     QTest::newRow("just outside") << QByteArray("10") << QByteArray("2")
-                                  << QList<QByteArray>{"5.9", "14.1", "10", "0", "20"} << "1 4"
-                                  << "2 5";
+                                  << QList<QByteArray>{"5.9", "14.1", "10", "0", "20"} << "t1 t4"
+                                  << "t2 t5";
     // 17.4 + 2 x 3.1 is 23.599999999999998 in doubles; 23.6 still lies on the edge.
     QTest::newRow("decimal edges are inside")
         << QByteArray("17,4") << QByteArray("3,1") << QList<QByteArray>{"11.2", "23.6", "23.7", "11.1", "17"}
-        << "4"
-        << "3";
+        << "t4"
+        << "t3";
     QTest::newRow("below 0 with a wide band")
         << QByteArray("1") << QByteArray("5") << QList<QByteArray>{"0", "0", "0", "0", "12"} << ""
-        << "5";
+        << "t5";
+    QTest::newRow("all five below") << QByteArray("100") << QByteArray("1")
+                                    << QList<QByteArray>{"1", "2", "3", "4", "5"} << "t1 t2 t3 t4 t5"
+                                    << "";
 }
 
 void TestSummaryTable::bands()
@@ -231,12 +311,14 @@ void TestSummaryTable::bands()
     lines[11] = sd;
     const QString file = path("a.cry");
     QVERIFY(fixtures::writeResultFile(file, fixtures::joinLines(lines)));
-    const SummaryResult result = BuildSummary({file}, key(), u';');
-    QVERIFY(result.failures.empty());
-    const QStringList fields = QString::fromUtf8(result.csv).split(QStringLiteral("\r\n")).at(1).split(u';');
-    QCOMPARE(fields.size(), 23);
-    QCOMPARE(fields[21], below);
-    QCOMPARE(fields[22], above);
+    const SummaryTable table = BuildSummary({file}, key());
+    QVERIFY(table.failures.empty());
+    const SummaryRow& row = table.rows.at(0);
+    QCOMPARE(row.size(), size_t(25));
+    QCOMPARE(std::get<QString>(row[21]), below);
+    QCOMPARE(std::get<QString>(row[22]), above);
+    QCOMPARE(std::get<double>(row[23]), double(below.split(u' ', Qt::SkipEmptyParts).size()));
+    QCOMPARE(std::get<double>(row[24]), double(above.split(u' ', Qt::SkipEmptyParts).size()));
 }
 
 void TestSummaryTable::foldersAndOrder()
@@ -251,20 +333,41 @@ void TestSummaryTable::foldersAndOrder()
     lines[2] = "single";
     QVERIFY(fixtures::writeResultFile(path("single.dat"), fixtures::joinLines(lines)));
 
-    const SummaryResult result
-        = BuildSummary({path("single.dat"), path("empty"), path("in"), path("missing.cry")}, key(), u',');
+    const SummaryTable table
+        = BuildSummary({path("single.dat"), path("empty"), path("in"), path("missing.cry")}, key());
     QStringList names;
-    for (const QString& record : QString::fromUtf8(result.csv).split(QStringLiteral("\r\n")).mid(1))
+    for (const QString& record :
+        QString::fromUtf8(SummaryCsv(table, {})).split(QStringLiteral("\r\n")).mid(1))
         if (!record.isEmpty())
             names << record.section(u',', 0, 1);
     QCOMPARE(names,
         (QStringList{
             path("single.dat") + ",single", path("in/a.cry") + ",a.cry", path("in/b.TXT") + ",b.TXT"}));
-    QCOMPARE(result.failures.size(), size_t(2));
-    QCOMPARE(result.failures[0].path, path("empty"));
-    QCOMPARE(result.failures[0].message, "В " + path("empty") + " нет файлов результатов (*.txt, *.cry)");
-    QCOMPARE(result.failures[1].path, path("missing.cry"));
-    QCOMPARE(result.failures[1].message, "Cannot open file " + path("missing.cry"));
+    QCOMPARE(table.failures.size(), size_t(2));
+    QCOMPARE(table.failures[0].path, path("empty"));
+    QCOMPARE(table.failures[0].message, "В " + path("empty") + " нет файлов результатов (*.txt, *.cry)");
+    QCOMPARE(table.failures[1].path, path("missing.cry"));
+    QCOMPARE(table.failures[1].message, "Cannot open file " + path("missing.cry"));
+}
+
+void TestSummaryTable::formatOfName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format"); // -1: the name says nothing
+    QTest::newRow("csv") << "a/b.csv" << int(SummaryFormat::Csv);
+    QTest::newRow("xlsx") << "b.xlsx" << int(SummaryFormat::Xlsx);
+    QTest::newRow("any case") << "B.XLSX" << int(SummaryFormat::Xlsx);
+    QTest::newRow("standard output") << "-" << -1;
+    QTest::newRow("another extension") << "b.txt" << -1;
+    QTest::newRow("xlsx inside the name") << "b.xlsx.bak" << -1;
+}
+
+void TestSummaryTable::formatOfName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    const std::optional<SummaryFormat> f = SummaryFormatOfName(name);
+    QCOMPARE(f ? int(*f) : -1, format);
 }
 
 void TestSummaryTable::cli_data()
@@ -272,19 +375,55 @@ void TestSummaryTable::cli_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("err"); // what standard error starts with
-    QTest::newRow("no paths") << QStringList{"-o", "-"} << 2
-                              << QByteArray("vesk-zrt-cli: summary takes at least one PATH\n");
-    QTest::newRow("no -o") << QStringList{"good.cry"} << 2
-                           << QByteArray("vesk-zrt-cli: summary needs -o OUT.csv\n");
+    QTest::addColumn<QString>("delimiter"); // of the CSV written
+    QTest::addColumn<QString>("decimal");
+    const auto usage = [](const char* message) { return QByteArray("vesk-zrt-cli: ") + message + '\n'; };
     QTest::newRow("two-character delimiter")
         << QStringList{"good.cry", "-o", "-", "--delimiter", ";;"} << 2
-        << QByteArray("vesk-zrt-cli: --delimiter takes one character other than a quote or a line break\n");
-    QTest::newRow("quote delimiter")
-        << QStringList{"good.cry", "-o", "-", "--delimiter", "\""} << 2
-        << QByteArray("vesk-zrt-cli: --delimiter takes one character other than a quote or a line break\n");
-    QTest::newRow("good to stdout") << QStringList{"good.cry", "-o", "-"} << 0 << QByteArray();
-    QTest::newRow("good and bad to stdout") << QStringList{"good.cry", "bad.cry", "-o", "-", "--delimiter",
-        ";"} << 1 << QByteArray("vesk-zrt-cli: bad.cry: 'abc' is not a valid floating point value.\n");
+        << usage("--delimiter takes one character other than a quote or a line break") << ""
+        << "";
+    QTest::newRow("quote delimiter") << QStringList{"good.cry", "-o", "-", "--delimiter",
+        "\""} << 2 << usage("--delimiter takes one character other than a quote or a line break")
+                                     << ""
+                                     << "";
+    QTest::newRow("decimal that is neither . nor ,")
+        << QStringList{"good.cry", "-o", "-", "--decimal", ";"} << 2 << usage("--decimal takes . or ,") << ""
+        << "";
+    QTest::newRow("comma delimiter with comma decimals")
+        << QStringList{"good.cry", "-o", "-", "--decimal", ",", "--delimiter", ","} << 2
+        << usage("--delimiter , is also the decimal separator; choose another") << ""
+        << "";
+    QTest::newRow("point delimiter with point decimals")
+        << QStringList{"good.cry", "-o", "-", "--delimiter", "."} << 2
+        << usage("--delimiter . is also the decimal separator; choose another") << ""
+        << "";
+    QTest::newRow("unknown format") << QStringList{"good.cry", "-o", "-", "--format", "ods"} << 2
+                                    << usage("--format takes csv or xlsx") << ""
+                                    << "";
+    QTest::newRow("format against the name")
+        << QStringList{"good.cry", "-o", "t.csv", "--format", "xlsx"} << 2
+        << usage("--format xlsx does not match the name t.csv") << ""
+        << "";
+    QTest::newRow("CSV options for a workbook")
+        << QStringList{"good.cry", "-o", "t.xlsx", "--decimal", ","} << 2
+        << usage("--delimiter and --decimal are for CSV; a workbook has neither") << ""
+        << "";
+    QTest::newRow("good to stdout") << QStringList{"good.cry", "-o", "-"} << 0 << QByteArray() << ","
+                                    << ".";
+    QTest::newRow("format csv to stdout")
+        << QStringList{"good.cry", "-o", "-", "--format", "csv"} << 0 << QByteArray() << ","
+        << ".";
+    QTest::newRow("good and bad, ; delimiter")
+        << QStringList{"good.cry", "bad.cry", "-o", "-", "--delimiter", ";"} << 1
+        << QByteArray("vesk-zrt-cli: bad.cry: 'abc' is not a valid floating point value.\n") << ";"
+        << ".";
+    QTest::newRow("decimal comma: ; by default")
+        << QStringList{"good.cry", "-o", "-", "--decimal", ","} << 0 << QByteArray() << ";"
+        << ",";
+    QTest::newRow("decimal comma with a tab")
+        << QStringList{"good.cry", "-o", "-", "--decimal", ",", "--delimiter", "\t"} << 0 << QByteArray()
+        << "\t"
+        << ",";
 }
 
 void TestSummaryTable::cli()
@@ -292,6 +431,8 @@ void TestSummaryTable::cli()
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QByteArray, err);
+    QFETCH(QString, delimiter);
+    QFETCH(QString, decimal);
     QList<QByteArray> lines = fixtures::validLines();
     QVERIFY(fixtures::writeResultFile(path("good.cry"), fixtures::joinLines(lines)));
     lines[10] = "abc";
@@ -300,6 +441,9 @@ void TestSummaryTable::cli()
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir->path());
     const fixtures::CliRun r = fixtures::runCli(QStringList{"--config", "key.ini", "summary"} + args);
+    const QByteArray expected = exitCode == 2
+        ? QByteArray()
+        : csvOf({QStringLiteral("good.cry")}, {.delimiter = delimiter.front(), .decimal = decimal.front()});
     QDir::setCurrent(before);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.startsWith(err), r.err.constData());
@@ -307,18 +451,11 @@ void TestSummaryTable::cli()
         QCOMPARE(r.err, QByteArray());
     if (exitCode == 2) {
         QCOMPARE(r.out, QByteArray());
+        QVERIFY(!QFileInfo::exists(path("t.csv")) && !QFileInfo::exists(path("t.xlsx")));
         return;
     }
-    const QChar delimiter = args.contains(";") ? u';' : u',';
-    QString headerRow = QString::fromUtf8(kHeader);
-    if (delimiter == u';')
-        headerRow.replace(u',', u';');
-    const QString good
-        = QStringLiteral("good.cry,Сидоров ZRT,Испытуемый: Сидоров П. П.,Вторая строка заголовка,")
-        + kValidNumbers;
-    QCOMPARE(r.out,
-        kBom
-            + (headerRow + (delimiter == u';' ? QString(good).replace(u',', u';') : good) + "\r\n").toUtf8());
+    QCOMPARE(r.out, expected);
+    QVERIFY(r.out.contains(decimal == u',' ? "17,5" : "17.5"));
 }
 
 void TestSummaryTable::cliFileKeepsGoodRows()

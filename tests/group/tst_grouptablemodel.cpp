@@ -91,7 +91,7 @@ void TestGroupTableModel::rowIsTheSummaryRow()
     const GroupRow row = ReadGroupRow({{path("a.cry"), {}}, FileStamp::of(path("a.cry"))}, key());
     QVERIFY2(!row.failed(), qPrintable(row.error));
     const resultfile::OpenOutcome outcome = resultfile::OpenResultFile(path("a.cry"), key());
-    QCOMPARE(row.fields, exporting::SummaryRow(path("a.cry"), outcome));
+    QCOMPARE(row.fields, exporting::SummaryTexts(exporting::SummaryRowOf(path("a.cry"), outcome)));
     QCOMPARE(row.resultName, QStringLiteral("Иванов"));
     // The edges 13 and 22 are inside, as the summary counts them.
     using B = BandPlace;
@@ -109,8 +109,8 @@ void TestGroupTableModel::rowIsTheSummaryRow()
     QCOMPARE(cell(model, 0, kColNplus1, Qt::AccessibleTextRole), QStringLiteral("10, ниже полосы"));
     QVERIFY(model.index(0, kColNplus1).data(Qt::BackgroundRole).isValid());
     QVERIFY(!model.index(0, kColNplus1 + 1).data(Qt::BackgroundRole).isValid());
-    QCOMPARE(cell(model, 0, kColBelow), QStringLiteral("1"));
-    QCOMPARE(cell(model, 0, kColAbove), QStringLiteral("4"));
+    QCOMPARE(cell(model, 0, kColBelow), QStringLiteral("t1"));
+    QCOMPARE(cell(model, 0, kColAbove), QStringLiteral("t4"));
 }
 
 void TestGroupTableModel::failureRows_data()

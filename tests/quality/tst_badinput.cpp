@@ -65,7 +65,8 @@ const QList<Command>& commands()
             true,
             "\xEF\xBB\xBF"
             "file,result_name,subject,norm,mean,sd,t1_np,t1_nm,t1_nadd,t2_np,t2_nm,t2_nadd,t3_np,t3_nm,"
-            "t3_nadd,t4_np,t4_nm,t4_nadd,t5_np,t5_nm,t5_nadd,below_band,above_band\r\n",
+            "t3_nadd,t4_np,t4_nm,t4_nadd,t5_np,t5_nm,t5_nadd,below_band,above_band,below_count,above_"
+            "count\r\n",
             false},
     };
     return list;

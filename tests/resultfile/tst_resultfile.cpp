@@ -289,6 +289,7 @@ void TestResultFile::openSuccess()
         QCOMPARE(out.points[size_t(i)].nminus, std::optional<double>(nminus[i]));
     }
     QCOMPARE(out.points[2].label, QByteArray("N+ 21, N- 0, Nadd 2"));
+    QCOMPARE(out.points[2].nadd, QByteArray("2"));
 
     const OpenOutcome chartOnly = OpenResultFile(file, testKey(), ReportChoice::Skip);
     QCOMPARE(chartOnly.reached, Step::Filled);
