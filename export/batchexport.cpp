@@ -8,6 +8,7 @@
 #include "files/atomicwriter.h"
 #include "files/fileerrors.h"
 #include "files/fs.h"
+#include "files/journal.h"
 #include "files/messages.h"
 #include "platform/console.h"
 #include "resultfile/errors.h"
@@ -153,11 +154,17 @@ BatchSummary RunBatchExport(
         }
     });
 
+    // The folder is ours from the claims to the last publish: another run
+    // into it waits, and what a dead run left is undone first. A folder that
+    // takes no lock is written unlocked and unjournaled.
+    const fs::FolderLock lock(options.outDir, stopRequested);
     if (stopRequested()) {
         BatchSummary stopped;
         stopped.stopped = true;
         return stopped;
     }
+    const bool journaled = lock.held() && files::RecoverFolder(options.outDir);
+    const files::Staging staging = journaled ? files::Staging::Journaled : files::Staging::Alone;
 
     // 2. Claim the names in input order against what the folder holds, read
     //    once; inputs are told apart from outputs by device and inode.
@@ -222,7 +229,7 @@ BatchSummary RunBatchExport(
                         throw resultfile::Error(QString::fromUtf8(msg::kInputChanged).arg(inputs[i].path));
                     const QString target = outDir.filePath(outputs[k].name);
                     plan.staged.push_back(
-                        files::StageFile(target, outputs[k].bytes, false, plan.replaced[k], target));
+                        files::StageFile(target, outputs[k].bytes, false, plan.replaced[k], target, staging));
                 }
             } catch (...) {
                 plan.discardStaged();
@@ -252,25 +259,46 @@ BatchSummary RunBatchExport(
         for (std::size_t i = begin; i < end; ++i)
             plans[i].discardStaged();
     };
+    const auto failChunk = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            if (plans[i].error.isEmpty()) {
+                plans[i].discardStaged();
+                plans[i].error = QString::fromUtf8(files::msg::kWriteError);
+            }
+    };
     const auto publish = [&](std::size_t begin, std::size_t end, bool durable) {
+        if (!durable)
+            failChunk(begin, end);
+        std::vector<const std::vector<files::StagedFile>*> groups;
+        for (std::size_t i = begin; i < end; ++i)
+            if (plans[i].error.isEmpty())
+                groups.push_back(&plans[i].staged);
+        // Recorded before the first rename, or nothing is renamed.
+        if (journaled && !groups.empty() && !files::WriteJournal(options.outDir, groups))
+            failChunk(begin, end);
+        std::vector<QString> oldFiles;
         for (std::size_t i = begin; i < end; ++i) {
             Plan& plan = plans[i];
-            if (plan.error.isEmpty() && !durable) {
-                plan.discardStaged();
-                plan.error = QString::fromUtf8(files::msg::kWriteError);
-            } else if (plan.error.isEmpty()) {
-                const files::PublishResult r = files::PublishTogether(plan.staged, options.force);
+            if (plan.error.isEmpty()) {
+                files::PublishResult r = files::PublishTogether(plan.staged, options.force);
                 if (r.status != fs::Status::Ok)
                     plan.error = publishError(r, plan.staged[r.failed].target);
+                oldFiles.insert(oldFiles.end(), r.oldFiles.begin(), r.oldFiles.end());
             }
             plan.staged.clear();
         }
         // Until the folder is synced the new names may not survive a power
-        // loss: then none of the chunk counts as exported.
-        if (!fs::syncFolder(options.outDir))
+        // loss, and while the journal is there the next run undoes them:
+        // then none of the chunk counts as exported.
+        const bool recorded = fs::syncFolder(options.outDir)
+            && (!journaled || groups.empty() || files::RemoveJournal(options.outDir));
+        if (recorded) {
+            files::DropOldFiles(oldFiles);
+        } else {
             for (std::size_t i = begin; i < end; ++i)
                 if (plans[i].error.isEmpty())
                     plans[i].error = QString::fromUtf8(files::msg::kWriteError);
+        }
         for (std::size_t i = begin; i < end; ++i) {
             const bool ok = plans[i].error.isEmpty();
             if (ok)

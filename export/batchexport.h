@@ -9,7 +9,9 @@
 // meanwhile never is; the outputs of one input are published together or not
 // at all; an output is the old file or the complete new one, whatever
 // happens, and any leftover is a hidden ".vesk-*.tmp" file; when the call
-// returns, every output it reports as exported is on the disk.
+// returns, every output it reports as exported is on the disk. The run holds
+// the folder's lock (files::fs::FolderLock) from the claims on, journals each
+// chunk's publish, and first undoes what a dead run's journal lists.
 //
 // The run: every input is decoded and its names claimed in input order first
 // (so the outcome does not depend on the number of workers, and no worker

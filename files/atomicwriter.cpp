@@ -26,9 +26,11 @@ WriteError nameTooLong(const QString& shown)
 
 // Fixed length whatever the target's name, so that a name the file system
 // just takes never makes its temporary too long.
-QString temporaryName()
+QString temporaryName(Staging staging = Staging::Alone)
 {
     const quint64 r = QRandomGenerator::system()->generate64();
+    if (staging == Staging::Journaled) // 'x' is never a hex digit
+        return QStringLiteral(".vesk-x%1.tmp").arg(r >> 4, 15, 16, QLatin1Char('0'));
     return QStringLiteral(".vesk-%1.tmp").arg(r, 16, 16, QLatin1Char('0'));
 }
 
@@ -89,14 +91,16 @@ void CheckNameLength(const QString& path, const QString& shown)
         throw nameTooLong(shown);
 }
 
-StagedFile StageFile(
-    const QString& target, const QByteArray& bytes, bool sync, const Entry& keep, const QString& shown)
+StagedFile StageFile(const QString& target, const QByteArray& bytes, bool sync, const Entry& keep,
+    const QString& shown, Staging staging)
 {
     const QString folder = folderPart(target);
-    StagedFile staged{QString(), target, {}, -1};
+    StagedFile staged{QString(), target, {}, -1, QString()};
+    if (staging == Staging::Journaled)
+        staged.aside = folder + temporaryName(staging);
     OutputFile out;
     for (int attempt = 0; attempt < 16 && !out.isOpen(); ++attempt) {
-        staged.temporary = folder + temporaryName();
+        staged.temporary = folder + temporaryName(staging);
         Status status = Status::Failed;
         out = OutputFile::createNew(staged.temporary, status);
         if (status != Status::Ok && status != Status::Exists)
@@ -120,6 +124,12 @@ StagedFile StageFile(
 void Discard(const StagedFile& staged)
 {
     drop(staged.temporary, staged.registration);
+}
+
+void DropOldFiles(const std::vector<QString>& oldFiles)
+{
+    for (const QString& old : oldFiles)
+        fs::removeEntry(old);
 }
 
 void WriteFileAtomically(
@@ -193,7 +203,9 @@ struct Step {
 // the new one cannot take its place.
 Status replaceInto(const StagedFile& f, Step& step, std::vector<KeptFile>& kept)
 {
-    Status status = fs::exchange(f.temporary, f.target);
+    // A journaled file is always moved aside: after a crash the journal must
+    // tell where the old file is without asking which one a name holds.
+    Status status = f.aside.isEmpty() ? fs::exchange(f.temporary, f.target) : Status::Unsupported;
     if (status == Status::Ok) {
         // The old file now has the temporary's name, and its registration.
         step = {Step::Done::Replaced, f.temporary, f.registration};
@@ -201,7 +213,7 @@ Status replaceInto(const StagedFile& f, Step& step, std::vector<KeptFile>& kept)
     }
     if (status != Status::Unsupported)
         return status;
-    const QString aside = folderPart(f.target) + temporaryName();
+    const QString aside = f.aside.isEmpty() ? folderPart(f.target) + temporaryName() : f.aside;
     status = fs::renameNoReplace(f.target, aside);
     if (status != Status::Ok)
         return status == Status::Exists ? Status::Failed : status; // the aside name, not the target
@@ -213,8 +225,8 @@ Status replaceInto(const StagedFile& f, Step& step, std::vector<KeptFile>& kept)
     }
     ForgetTemporary(f.registration);
     // Registered only now: until the new file is in place, removing the old
-    // one would lose it.
-    step = {Step::Done::Replaced, aside, RegisterTemporary(aside)};
+    // one would lose it. A journaled one stays until the journal is gone.
+    step = {Step::Done::Replaced, aside, f.aside.isEmpty() ? RegisterTemporary(aside) : -1};
     return status;
 }
 
@@ -283,7 +295,10 @@ PublishResult PublishTogether(const std::vector<StagedFile>& group, bool replace
             ForgetTemporary(group[i].registration);
             break;
         case Step::Done::Replaced:
-            drop(step.old, step.oldRegistration); // the old file, now that the new one is in place
+            if (!group[i].aside.isEmpty())
+                result.oldFiles.push_back(step.old);
+            else
+                drop(step.old, step.oldRegistration); // the old file, now that the new one is in place
             break;
         case Step::Done::RolledBack:
             break;

@@ -70,6 +70,18 @@ struct StagedFile {
     QString target; ///< the name it is to get
     fs::FileId id; ///< the new file's identity, whatever its name
     int registration = -1; ///< its slot in the list of temporaries
+    /// For a journaled publish: the name the old file is moved to, chosen
+    /// before, so the journal can say where to find it. Empty otherwise.
+    QString aside;
+};
+
+/// Who a temporary belongs to, as its name tells a later run.
+enum class Staging {
+    Alone, ///< a single write: ".vesk-" and 16 hex digits, ".tmp"
+    /// a writer holding the folder's lock (the batch export): ".vesk-x" and
+    /// 15 hex digits, ".tmp", and an aside name chosen; one of these found
+    /// under the lock is a dead run's (RecoverFolder)
+    Journaled,
 };
 
 /// Writes bytes to a new hidden temporary file in target's folder (as the
@@ -77,8 +89,8 @@ struct StagedFile {
 /// returning; keep (when not Missing) gives the file those attributes. Throws
 /// WriteError as WriteFileAtomically, with shown in the messages; nothing is
 /// left behind on failure.
-StagedFile StageFile(
-    const QString& target, const QByteArray& bytes, bool sync, const fs::Entry& keep, const QString& shown);
+StagedFile StageFile(const QString& target, const QByteArray& bytes, bool sync, const fs::Entry& keep,
+    const QString& shown, Staging staging = Staging::Alone);
 
 /// An old file that could not be put back at its name and is kept, whole,
 /// under a hidden name beside it.
@@ -94,6 +106,10 @@ struct PublishResult {
     fs::Status status = fs::Status::Ok;
     std::size_t failed = 0;
     std::vector<KeptFile> kept;
+    /// Journaled files only: the old files moved aside, which the caller
+    /// removes (DropOldFiles) once the journal is gone, so that a crash
+    /// before can still put them back.
+    std::vector<QString> oldFiles;
 };
 
 /// Renames every staged file to its target, all or none: when one fails, the
@@ -107,12 +123,16 @@ struct PublishResult {
 /// never touched; with replace, a target that did not exist when looked at
 /// and appears meanwhile fails the same way. A folder, device, FIFO or socket
 /// at a target fails with Status::Failed. An old file is swapped out
-/// atomically where the file system can (Linux's RENAME_EXCHANGE), else moved
-/// aside to a hidden name first and back on failure. The caller has made the
+/// atomically where the file system can (Linux's RENAME_EXCHANGE), else (and
+/// always for a journaled file) moved aside to a hidden name first and back
+/// on failure. The caller has made the
 /// data durable first; the folder entries are synced by the caller afterwards.
 PublishResult PublishTogether(const std::vector<StagedFile>& group, bool replace);
 
 /// Removes a staged file that will not be published.
 void Discard(const StagedFile& staged);
+
+/// Removes the old files a journaled publish moved aside.
+void DropOldFiles(const std::vector<QString>& oldFiles);
 
 } // namespace files

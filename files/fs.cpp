@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #ifdef _WIN32
@@ -19,6 +21,7 @@
 #else
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -67,6 +70,38 @@ void injectFaults(Faults faults)
     }
     kept.push_back(std::make_unique<const Faults>(std::move(faults)));
     injected.store(kept.back().get(), std::memory_order_release);
+}
+
+namespace {
+
+// How often a waiting writer looks at the lock again.
+constexpr std::chrono::milliseconds kLockPoll{20};
+
+QString lockPath(const QString& dir)
+{
+    return QDir(dir).filePath(QLatin1String(FolderLock::kName));
+}
+
+} // namespace
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : handle_(std::exchange(other.handle_, kNone))
+    , path_(std::move(other.path_))
+{ }
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        handle_ = std::exchange(other.handle_, kNone);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+FolderLock::~FolderLock()
+{
+    release();
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
@@ -142,6 +177,42 @@ Status statusOf(int error)
 }
 
 } // namespace
+
+FolderLock::FolderLock(const QString& dir, const std::function<bool()>& stop)
+    : path_(lockPath(dir))
+{
+    const QByteArray name = native(path_);
+    for (;;) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+        if (fd < 0)
+            return;
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || (stop && stop())) {
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(kLockPoll);
+        }
+        // The holder before us removes the file as it lets go: a lock on a
+        // removed file locks nothing, so take the one at the name.
+        struct stat locked {
+        }, named{};
+        if (::fstat(fd, &locked) == 0 && ::lstat(name.constData(), &named) == 0
+            && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+            handle_ = fd;
+            return;
+        }
+        ::close(fd);
+    }
+}
+
+void FolderLock::release()
+{
+    if (handle_ == kNone)
+        return;
+    ::unlink(native(path_).constData()); // while held: no one else is between
+    ::close(static_cast<int>(std::exchange(handle_, kNone)));
+}
 
 Entry lookUp(const QString& path)
 {
@@ -481,6 +552,36 @@ Status statusOfLastError()
 }
 
 } // namespace
+
+FolderLock::FolderLock(const QString& dir, const std::function<bool()>& stop)
+    : path_(lockPath(dir))
+{
+    const std::wstring name = native(path_);
+    for (int denied = 0;;) {
+        // Shared with nobody: a second opener fails until the holder's handle
+        // closes, which also deletes the file, whatever ended the holder.
+        const HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            handle_ = reinterpret_cast<std::intptr_t>(h);
+            return;
+        }
+        const DWORD error = GetLastError();
+        // ERROR_ACCESS_DENIED for a moment: the last holder's file is being
+        // deleted; for long: a folder we may not write in.
+        const bool busy = error == ERROR_SHARING_VIOLATION || (error == ERROR_ACCESS_DENIED && ++denied < 50);
+        if (!busy || (stop && stop()))
+            return;
+        std::this_thread::sleep_for(kLockPoll);
+    }
+}
+
+void FolderLock::release()
+{
+    if (handle_ == kNone)
+        return;
+    CloseHandle(reinterpret_cast<HANDLE>(std::exchange(handle_, kNone)));
+}
 
 Entry lookUp(const QString& path)
 {

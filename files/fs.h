@@ -81,6 +81,38 @@ using Faults = std::function<std::optional<Status>(Call call, const QString& pat
 /// tests: never changed while a write runs.
 void injectFaults(Faults faults);
 
+/// An exclusive lock on a folder, held by this process: a hidden lock file
+/// ".vesk-lock" in it, locked with flock (on Windows opened for nobody else
+/// and deleted when closed). Every writer that publishes into the folder
+/// takes it, so a live holder's half-published group is never seen by
+/// another writer, and whatever a dead holder left can be recovered by the
+/// next one. The file is removed on release; one left by a killed process
+/// is taken over (its lock died with it).
+class FolderLock {
+public:
+    FolderLock() = default;
+    /// Takes the lock on dir, waiting while another process holds it, or
+    /// until stop returns true. Not held when the folder takes no lock file
+    /// (a read-only folder, a file system without locks) or stop ended the wait.
+    explicit FolderLock(const QString& dir, const std::function<bool()>& stop = {});
+    ~FolderLock();
+    FolderLock(FolderLock&& other) noexcept;
+    FolderLock& operator=(FolderLock&& other) noexcept;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool held() const { return handle_ != kNone; }
+
+    /// The lock file's name in the folder.
+    static constexpr char kName[] = ".vesk-lock";
+
+private:
+    void release();
+    static constexpr std::intptr_t kNone = -1;
+    std::intptr_t handle_ = kNone; ///< a descriptor, or a Windows HANDLE
+    QString path_;
+};
+
 /// A file open for writing, owning its descriptor.
 class OutputFile {
 public:

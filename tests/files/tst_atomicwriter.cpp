@@ -1,6 +1,7 @@
 #include "clirun.h"
 #include "files/atomicwriter.h"
 #include "files/fileerrors.h"
+#include "files/journal.h"
 #include "files/temporaries.h"
 #include "platform/signals.h"
 
@@ -142,6 +143,9 @@ private slots:
     void refusesInputs();
     void signalRemovesTemporaries_data();
     void signalRemovesTemporaries();
+    void folderLock();
+    void recoversADeadPublish_data();
+    void recoversADeadPublish();
 
 private:
     QStringList entries() const
@@ -658,6 +662,101 @@ void TestAtomicWriter::signalRemovesTemporaries()
     QVERIFY(WIFSIGNALED(status));
     QCOMPARE(WTERMSIG(status), signal);
     QCOMPARE(entries(), QStringList{});
+#endif
+}
+
+// One holder at a time; a waiter can give up; the lock file goes with the
+// last holder.
+void TestAtomicWriter::folderLock()
+{
+    {
+        const fs::FolderLock first(dir->path());
+        QVERIFY(first.held());
+        int polls = 0;
+        const fs::FolderLock second(dir->path(), [&] { return ++polls > 3; });
+        QVERIFY(!second.held());
+        QVERIFY(polls > 3);
+    }
+    {
+        const fs::FolderLock again(dir->path());
+        QVERIFY(again.held());
+    }
+    QCOMPARE(entries(), QStringList{});
+    QVERIFY(!fs::FolderLock(dir->filePath("missing")).held());
+}
+
+// A run killed (SIGKILL, as by a power loss) at any point of a journaled
+// publish: the next writer to take the folder's lock puts every old file
+// back (or removes a name that was new) and every temporary goes, so the
+// group is the old one whole; killed once the journal is gone, the new one.
+void TestAtomicWriter::recoversADeadPublish_data()
+{
+    QTest::addColumn<bool>("existed"); ///< whether a.txt and b.gif were there before
+    QTest::addColumn<int>("call"); ///< the call the run dies at
+    QTest::addColumn<QString>("name"); ///< on a name starting so
+    QTest::addColumn<int>("nth");
+    QTest::addColumn<bool>("published"); ///< what the next run finds: the new group, else the old
+
+    const int rename = int(fs::Call::RenameNoReplace), remove = int(fs::Call::Remove);
+    for (int nth = 1; nth <= 4; ++nth)
+        QTest::addRow("replacing, killed at rename %d", nth) << true << rename << QString() << nth << false;
+    QTest::newRow("replacing, killed removing the journal")
+        << true << remove << ".vesk-journal" << 1 << false;
+    QTest::newRow("replacing, killed removing an old file") << true << remove << ".vesk-x" << 1 << true;
+    QTest::newRow("new names, killed at the second") << false << rename << "b.gif" << 1 << false;
+    QTest::newRow("new names, killed removing the journal")
+        << false << remove << ".vesk-journal" << 1 << false;
+}
+
+void TestAtomicWriter::recoversADeadPublish()
+{
+#if defined(_WIN32)
+    QSKIP("the run is killed with fork and SIGKILL");
+#else
+    QFETCH(bool, existed);
+    QFETCH(int, call);
+    QFETCH(QString, name);
+    QFETCH(int, nth);
+    QFETCH(bool, published);
+    const QString a = dir->filePath("a.txt"), b = dir->filePath("b.gif");
+    if (existed) {
+        WriteFileAtomically(a, "old a");
+        WriteFileAtomically(b, "old b");
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const fs::FolderLock lock(dir->path());
+        const std::vector<files::StagedFile> group{
+            files::StageFile(a, "new a", true, {}, a, files::Staging::Journaled),
+            files::StageFile(b, "new b", true, {}, b, files::Staging::Journaled)};
+        InjectedFaults dies(
+            {{static_cast<fs::Call>(call), name, nth, fs::Status::Failed, [] { ::raise(SIGKILL); }}});
+        if (!files::WriteJournal(dir->path(), {&group}))
+            ::_exit(1);
+        const files::PublishResult r = files::PublishTogether(group, true);
+        if (r.status == fs::Status::Ok && files::RemoveJournal(dir->path()))
+            files::DropOldFiles(r.oldFiles);
+        ::_exit(2); // not killed: the row is wrong
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, qPrintable(QString::number(status)));
+
+    const fs::FolderLock next(dir->path());
+    QVERIFY(next.held());
+    QVERIFY(files::RecoverFolder(dir->path()));
+    const QByteArray missing("<missing>");
+    QCOMPARE(fixtures::readFile(a),
+        published     ? QByteArray("new a")
+            : existed ? QByteArray("old a")
+                      : missing);
+    QCOMPARE(fixtures::readFile(b),
+        published     ? QByteArray("new b")
+            : existed ? QByteArray("old b")
+                      : missing);
+    QStringList left = entries();
+    left.removeAll(QString::fromLatin1(fs::FolderLock::kName));
+    QCOMPARE(left, published || existed ? (QStringList{"a.txt", "b.gif"}) : QStringList{});
 #endif
 }
 

@@ -384,6 +384,7 @@ private slots:
     void undecodableArguments_data();
     void undecodableArguments();
     void closedPipe();
+    void killedExportIsRecovered();
     void interrupted_data();
     void interrupted();
 
@@ -573,6 +574,64 @@ void TestHostileWrites::closedPipe()
     QVERIFY2(r.out.startsWith("[1/300] ok "), r.out.constData());
     const QStringList left = entries(scene.out);
     QCOMPARE(left.size(), 2 * kFiles);
+    for (const QString& f : left)
+        QVERIFY2(!f.startsWith('.'), qPrintable(f));
+}
+
+// regression: a SIGKILL during `export --force` left hundreds of temporaries
+// that no later run removed, and a new report beside an old chart. The next
+// run into the folder undoes the dead run's unfinished publish: every pair is
+// old or new whole, and nothing hidden stays.
+void TestHostileWrites::killedExportIsRecovered()
+{
+    constexpr int kFiles = 300;
+    const auto inputs = [&](int variant) {
+        for (int i = 0; i < kFiles; ++i) {
+            QList<QByteArray> lines = fixtures::validLines();
+            lines[2] = "N" + QByteArray::number(i);
+            lines[15] = fixtures::taskRow(1, QByteArray::number(10 + variant), "2", "1"); // another chart too
+            QVERIFY(fixtures::writeResultFile(
+                scene.in + QString("/%1.cry").arg(i, 3, 10, QChar('0')), fixtures::joinLines(lines)));
+        }
+    };
+    const QString oldRef = scene.root + "/old", newRef = scene.root + "/new";
+    for (const QString& d : {oldRef, newRef})
+        QVERIFY(QDir().mkpath(d));
+    inputs(2);
+    QCOMPARE(runCli(scene, {"export", scene.in, "-d", newRef}).exitCode, 0);
+    inputs(1);
+    QCOMPARE(runCli(scene, {"export", scene.in, "-d", oldRef}).exitCode, 0);
+    QCOMPARE(runCli(scene, {"export", scene.in, "-d", scene.out}).exitCode, 0);
+    inputs(2);
+
+    QProcess p;
+    p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"),
+        {"--config", scene.ini, "export", scene.in, "-d", scene.out, "--force", "-j", "2"});
+    QVERIFY(p.waitForStarted());
+    QByteArray err;
+    while (!err.contains("] ok ") && p.state() == QProcess::Running) {
+        p.waitForReadyRead(100);
+        err += p.readAllStandardError();
+    }
+    ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+    QVERIFY(p.waitForFinished(60000));
+
+    // The next run, of another file into the same folder.
+    QVERIFY(QDir().mkpath(scene.root + "/other"));
+    scene.result("other/x.cry", "X");
+    QCOMPARE(runCli(scene, {"export", scene.root + "/other", "-d", scene.out}).exitCode, 0);
+    const QStringList left = entries(scene.out);
+    QCOMPARE(left.size(), 2 * kFiles + 2);
+    int renewed = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString base = QString("/N%1 ZRT.").arg(i);
+        const QByteArray txt = fixtures::readFile(scene.out + base + "txt");
+        const QString ref = txt == fixtures::readFile(newRef + base + "txt") ? newRef : oldRef;
+        renewed += ref == newRef ? 1 : 0;
+        QCOMPARE(txt, fixtures::readFile(ref + base + "txt"));
+        QCOMPARE(fixtures::readFile(scene.out + base + "gif"), fixtures::readFile(ref + base + "gif"));
+    }
+    QVERIFY2(renewed < kFiles, "the kill came too late to test anything");
     for (const QString& f : left)
         QVERIFY2(!f.startsWith('.'), qPrintable(f));
 }
