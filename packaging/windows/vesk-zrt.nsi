@@ -1,7 +1,7 @@
 ; The Windows installer (NSIS 3, makensis -INPUTCHARSET UTF8), made by
 ; scripts/windows from the portable folder it stages:
 ;   makensis -DVERSION=1.01 -DVERSION_QUAD=1.1.0.0 -DSTAGE=DIR -DOUTFILE=FILE
-;            -DICON=FILE.ico -DFILES=install.nsh -DUNFILES=uninstall.nsh [-DGROUP_WINDOW]
+;            -DICON=FILE.ico -DFILES=install.nsh -DUNFILES=uninstall.nsh
 ;            vesk-zrt.nsi
 ; FILES and UNFILES list the staged files one by one, in a fixed order, so the
 ; same folder gives the same installer bytes.
@@ -31,6 +31,7 @@ ManifestDPIAware true
 
 !define APP "vesk-zrt"
 !define TITLE "Результаты ZRT"
+!define GROUP_TITLE "Группа результатов ZRT"
 !define PROGID "vesk-zrt.result"
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\vesk-zrt"
 !define COMPANY "the vesk-zrt developers"
@@ -153,10 +154,8 @@ Section "vesk-zrt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateShortcut "$SMPROGRAMS\${TITLE}.lnk" "$INSTDIR\vesk-zrt.exe" "" "$INSTDIR\vesk-zrt.exe" 0
-!ifdef GROUP_WINDOW
-  ; The group window on the user's Data folder.
-  CreateShortcut "$SMPROGRAMS\Группа результатов ZRT.lnk" "$INSTDIR\vesk-zrt.exe" '"$DOCUMENTS\vesk-zrt\Data"' "$INSTDIR\vesk-zrt.exe" 0
-!endif
+  ; The group window, on the folder of last time.
+  CreateShortcut "$SMPROGRAMS\${GROUP_TITLE}.lnk" "$INSTDIR\vesk-zrt.exe" "--group" "$INSTDIR\vesk-zrt.exe" 0
 
   ; *.cry opens in the window; *.txt only offers it under "Open with".
   WriteRegStr SHCTX "Software\Classes\${PROGID}" "" "Результат ZRT"
@@ -202,7 +201,7 @@ FunctionEnd
 
 Section "Uninstall"
   Delete "$SMPROGRAMS\${TITLE}.lnk"
-  Delete "$SMPROGRAMS\Группа результатов ZRT.lnk"
+  Delete "$SMPROGRAMS\${GROUP_TITLE}.lnk"
 
   DeleteRegKey SHCTX "Software\Classes\${PROGID}"
   DeleteRegValue SHCTX "Software\Classes\.cry\OpenWithProgids" "${PROGID}"
