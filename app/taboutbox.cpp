@@ -37,8 +37,15 @@ protected:
 
 } // namespace
 
+Qt::WindowFlags TAboutBox::windowFlagsFor(const QString& platform)
+{
+    if (platform == QLatin1String("xcb"))
+        return (kDialogFlags & ~Qt::WindowType_Mask) | Qt::Window;
+    return kDialogFlags;
+}
+
 TAboutBox::TAboutBox(QWidget* parent)
-    : QDialog(parent, kDialogFlags)
+    : QDialog(parent, windowFlagsFor(QGuiApplication::platformName()))
 {
     AboutBox = this;
     setObjectName(QStringLiteral("AboutBox"));

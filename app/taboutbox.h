@@ -35,6 +35,13 @@ public:
     /// Hides the window.
     void OKButtonClick();
 
+    /// The window's flags on `platform` (a Qt platform name): the dialogs'
+    /// (kDialogFlags), except on X11, where it is a plain window of the same
+    /// hints. X11 window managers such as openbox iconify a dialog's whole
+    /// transient group with it, so minimising this modeless window hid the
+    /// main window too.
+    static Qt::WindowFlags windowFlagsFor(const QString& platform);
+
     // The components, under their design names.
     QPushButton* OKButton = nullptr;
     QFrame* Panel2 = nullptr;

@@ -8,6 +8,7 @@
 #include "systemmenu.h"
 #include "taboutbox.h"
 #include "updatebracket.h"
+#include "windowmenukeys.h"
 
 #include "chart/chartgeometry.h"
 #include "chart/chartwidget.h"
@@ -26,6 +27,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
@@ -175,8 +177,15 @@ void TForm1::buildCommands()
     windowMenuButton->setAutoRaise(true);
     windowMenuButton->setPopupMode(QToolButton::InstantPopup);
     windowMenuButton->setMenu(windowMenu);
-    windowMenuButton->setFocusPolicy(Qt::NoFocus);
+    windowMenuButton->setAccessibleName(QStringLiteral("Системное меню"));
+    windowMenuButton->setToolTip(QStringLiteral("Системное меню (Alt+Пробел)"));
     MainMenu1->setCornerWidget(windowMenuButton, Qt::TopRightCorner);
+    // Reached by the keyboard as the system menu is on Windows: Tab,
+    // Alt+Space, and the menu bar's arrow keys past its ends.
+    windowMenuButton->setFocusPolicy(Qt::TabFocus);
+    new WindowMenuKeys(MainMenu1, windowMenuButton);
+    auto* systemMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(systemMenuKey, &QShortcut::activated, this, [this] { PopUpWindowMenu(*windowMenuButton); });
 }
 
 void TForm1::updateCommands()

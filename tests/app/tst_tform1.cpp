@@ -163,6 +163,9 @@ private slots:
     void caretStaysInViewAfterTheLastLine();
     void closingTheMainWindowEndsTheProgram();
     void wrongKeySaysWhy();
+    void windowMenuByKeyboard_data();
+    void windowMenuByKeyboard();
+    void aboutIsAPlainWindowOnX11();
     void altPrintable_data();
     void altPrintable();
     void altLettersDoNotTypeIntoTheReport();
@@ -756,6 +759,57 @@ void TestForm1::closingTheMainWindowEndsTheProgram()
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(form_->isHidden());
     QVERIFY(form_->DecodeMemo().bytes().isEmpty());
+}
+
+void TestForm1::windowMenuByKeyboard_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Alt, Left past Open") << "left";
+    QTest::newRow("Alt, Right, Right past Save") << "right";
+    QTest::newRow("Alt+Space") << "alt+space";
+}
+
+// The About item, at the window menu's end, is reached without a mouse.
+void TestForm1::windowMenuByKeyboard()
+{
+    QFETCH(QString, way);
+    open(write(QStringLiteral("a.cry"), fixtures::joinLines(fixtures::validLines()))); // Save enabled
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QMenuBar* bar = form_->menuBar();
+    QVERIFY(form_->windowMenuButton->focusPolicy() & Qt::TabFocus);
+    QVERIFY(!form_->windowMenuButton->accessibleName().isEmpty());
+    if (way == QLatin1String("alt+space")) {
+        QTest::keyClick(form_->meAnalysis, Qt::Key_Space, Qt::AltModifier);
+    } else {
+        QTest::keyPress(form_.get(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(form_.get(), Qt::Key_Alt);
+        QTRY_COMPARE(bar->activeAction(), form_->mmOpen);
+        if (way == QLatin1String("right")) {
+            QTest::keyClick(bar, Qt::Key_Right);
+            QTRY_COMPARE(bar->activeAction(), form_->mmSave->menuAction());
+            QTest::keyClick(bar, Qt::Key_Right);
+        } else {
+            QTest::keyClick(bar, Qt::Key_Left);
+        }
+    }
+    QTRY_COMPARE(QApplication::activePopupWidget(), form_->windowMenu);
+    // Up from the top: the last items, "Группа результатов..." and "О программе".
+    QAction* about = form_->findChild<QAction*>(QStringLiteral("aboutItem"));
+    QVERIFY(about);
+    form_->windowMenu->setActiveAction(about);
+    QTest::keyClick(form_->windowMenu, Qt::Key_Return);
+    QTRY_VERIFY(about_->isVisible());
+    QVERIFY(errors_.isEmpty());
+}
+
+void TestForm1::aboutIsAPlainWindowOnX11()
+{
+    const Qt::WindowFlags x11 = TAboutBox::windowFlagsFor(QStringLiteral("xcb"));
+    QCOMPARE(x11 & Qt::WindowType_Mask, Qt::Window);
+    QVERIFY(x11 & Qt::WindowCloseButtonHint);
+    QVERIFY(!(x11 & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(TAboutBox::windowFlagsFor(QStringLiteral("windows")) & Qt::WindowType_Mask, Qt::Dialog);
 }
 
 // A file of another key: the message the conversion gives, and below it
