@@ -2,8 +2,12 @@
 #include "command.h"
 
 #include "export/resultpdf.h"
+#include "files/temporaries.h"
+#include "platform/signals.h"
 #include "resultfile/codepage.h"
 #include "resultfile/resultfile.h"
+
+#include <QIODevice>
 
 namespace cli {
 namespace {
@@ -13,7 +17,15 @@ int runPdf(const GlobalOptions& globals, const QCommandLineParser& parser)
     const resultfile::OpenOutcome outcome = openResult(globals, parser.positionalArguments().front());
     if (outcome.error)
         return fail(*outcome.error, outcome.cause);
-    writeOutput(parser.value(QStringLiteral("output")), exporting::RenderResultPdf(outcome));
+    // Ctrl-C or a kill ends even a long document at once, leaving no file.
+    platform::catchInterrupts(&files::RemoveTemporaries);
+    try {
+        writeOutput(parser.value(QStringLiteral("output")), [&](QIODevice& out) {
+            exporting::WriteResultPdf(out, outcome, [] { return platform::interruptSignal() != 0; });
+        });
+    } catch (const exporting::RenderStopped&) {
+        return platform::exitCodeForSignal(platform::interruptSignal());
+    }
     return kExitOk;
 }
 

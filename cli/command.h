@@ -8,16 +8,20 @@
 
 #include "resultfile/resultfile.h"
 
+#include <QByteArray>
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace exporting {
 struct BatchFailure;
 }
+
+class QIODevice;
 
 namespace cli {
 
@@ -111,5 +115,7 @@ void printErr(const QString& text);
 /// the one file writer (files::WriteFileAtomically). Throws files::WriteError,
 /// with kStandardOutputFailed for "-".
 void writeOutput(const QString& path, const QByteArray& bytes);
+/// The same with the content written in pieces (files::ContentWriter).
+void writeOutput(const QString& path, const std::function<void(QIODevice&)>& content);
 
 } // namespace cli

@@ -68,17 +68,31 @@ files::InputSet inputSet()
 
 } // namespace
 
-void writeOutput(const QString& path, const QByteArray& bytes)
+namespace {
+
+template <class Content> void writeOutputOf(const QString& path, const Content& content)
 {
     if (path == QLatin1String("-")) {
         try {
-            files::WriteToStandardOutput(bytes);
+            files::WriteToStandardOutput(content);
         } catch (const files::WriteError&) {
             throw files::WriteError(QLatin1String(kStandardOutputFailed));
         }
     } else {
-        files::WriteFileAtomically(path, bytes, files::Streams::WaitForReader, inputSet());
+        files::WriteFileAtomically(path, content, files::Streams::WaitForReader, inputSet());
     }
+}
+
+} // namespace
+
+void writeOutput(const QString& path, const QByteArray& bytes)
+{
+    writeOutputOf(path, bytes);
+}
+
+void writeOutput(const QString& path, const std::function<void(QIODevice&)>& content)
+{
+    writeOutputOf(path, files::ContentWriter(content));
 }
 
 int fail(const QString& message, const QString& cause)

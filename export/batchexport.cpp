@@ -223,13 +223,15 @@ BatchSummary RunBatchExport(
                 const resultfile::OpenOutcome outcome = resultfile::OpenResultFile(inputs[i].path, key);
                 if (outcome.error)
                     throw resultfile::Error(*outcome.error);
-                const std::vector<Output> outputs = PrepareOutputs(outcome, kinds);
+                const std::vector<Output> outputs = PrepareOutputs(outcome, kinds, stopRequested);
                 for (std::size_t k = 0; k < outputs.size(); ++k) {
                     if (outputs[k].name != plan.names[static_cast<qsizetype>(k)])
                         throw resultfile::Error(QString::fromUtf8(msg::kInputChanged).arg(inputs[i].path));
                     const QString target = outDir.filePath(outputs[k].name);
-                    plan.staged.push_back(
-                        files::StageFile(target, outputs[k].bytes, false, plan.replaced[k], target, staging));
+                    plan.staged.push_back(outputs[k].write ? files::StageFile(target, outputs[k].write, false,
+                                              plan.replaced[k], target, staging)
+                                                           : files::StageFile(target, outputs[k].bytes, false,
+                                                               plan.replaced[k], target, staging));
                 }
             } catch (...) {
                 plan.discardStaged();

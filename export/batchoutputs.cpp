@@ -50,7 +50,7 @@ const std::vector<OutputKind>& BatchOutputs(bool pdf)
     static const std::vector<OutputKind> withPdf{
         {&reportName, &reportBytes},
         {&chartName, &chartBytes},
-        {&pdfName, &RenderResultPdf},
+        {&pdfName, &RenderResultPdf, &WriteResultPdf},
     };
     return pdf ? withPdf : kinds;
 }
@@ -77,13 +77,18 @@ QStringList OutputNames(const resultfile::OpenOutcome& outcome, const std::vecto
 }
 
 std::vector<Output> PrepareOutputs(
-    const resultfile::OpenOutcome& outcome, const std::vector<OutputKind>& kinds)
+    const resultfile::OpenOutcome& outcome, const std::vector<OutputKind>& kinds, const StopRequested& stop)
 {
     const QStringList names = OutputNames(outcome, kinds);
     std::vector<Output> outputs;
     outputs.reserve(kinds.size());
-    for (std::size_t k = 0; k < kinds.size(); ++k)
-        outputs.push_back({names[static_cast<qsizetype>(k)], kinds[k].bytes(outcome)});
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        Output& o = outputs.emplace_back(Output{names[static_cast<qsizetype>(k)], {}, {}});
+        if (const auto write = kinds[k].write)
+            o.write = [write, &outcome, stop](QIODevice& out) { write(out, outcome, stop); };
+        else
+            o.bytes = kinds[k].bytes(outcome);
+    }
     return outputs;
 }
 

@@ -2,11 +2,16 @@
 // The files the batch export writes for every input, as one list: another
 // output is one more entry in BatchOutputs().
 
+#include "reportpdf.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
+
+class QIODevice;
 
 namespace resultfile {
 struct OpenOutcome;
@@ -22,6 +27,10 @@ struct OutputKind {
     /// Its bytes for an Open that got through every step; safe to call from
     /// several threads at once. Throws what drawing or encoding throws.
     QByteArray (*bytes)(const resultfile::OpenOutcome& outcome);
+    /// Instead of bytes, for an output that may be larger than is wise to
+    /// hold (the PDF document): writes it into a device; null for the others.
+    void (*write)(QIODevice& out, const resultfile::OpenOutcome& outcome, const StopRequested& stop)
+        = nullptr;
 };
 
 /// What the export writes per input, in this order: the report (" ZRT.txt"),
@@ -37,13 +46,17 @@ std::vector<OutputKind> ChosenOutputs(bool report, bool chart, bool pdf);
 struct Output {
     QString name; ///< file name inside the output folder
     QByteArray bytes;
+    /// For a written kind, what writes it (bytes then stay empty); it refers
+    /// to the Open's outcome, which must outlive it.
+    std::function<void(QIODevice&)> write;
 };
 
 /// The output names of an Open that got through every step, in the order of `kinds`.
 QStringList OutputNames(
     const resultfile::OpenOutcome& outcome, const std::vector<OutputKind>& kinds = BatchOutputs());
-/// Every output of such an Open, names and bytes, in the order of `kinds`.
-std::vector<Output> PrepareOutputs(
-    const resultfile::OpenOutcome& outcome, const std::vector<OutputKind>& kinds = BatchOutputs());
+/// Every output of such an Open, names and bytes (or writers, which poll
+/// `stop`), in the order of `kinds`.
+std::vector<Output> PrepareOutputs(const resultfile::OpenOutcome& outcome,
+    const std::vector<OutputKind>& kinds = BatchOutputs(), const StopRequested& stop = {});
 
 } // namespace exporting

@@ -5,6 +5,7 @@
 #include "temporaries.h"
 
 #include <QFileInfo>
+#include <QIODevice>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -54,14 +55,101 @@ QString folderOf(const QString& path)
     return folder.isEmpty() ? QStringLiteral(".") : folder;
 }
 
-void streamInto(const QString& path, const QByteArray& bytes, bool waitForReader)
+// A content writer's device: gathers the small pieces a writer makes into
+// few large writes, and remembers a failed one with its cause.
+class OutputDevice : public QIODevice {
+public:
+    explicit OutputDevice(OutputFile& out)
+        : out_(out)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    /// Writes what is gathered; false when any write failed (error() tells why).
+    bool finish()
+    {
+        flush();
+        return !failed_;
+    }
+    int error() const { return error_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (failed_)
+            return -1;
+        pending_.append(data, size);
+        if (pending_.size() >= kGather)
+            flush();
+        return failed_ ? -1 : size;
+    }
+
+private:
+    static constexpr qsizetype kGather = qsizetype{1} << 20;
+    void flush()
+    {
+        if (!failed_ && !pending_.isEmpty() && !out_.write(pending_)) {
+            failed_ = true;
+            error_ = fs::lastError();
+        }
+        pending_.clear();
+    }
+    OutputFile& out_;
+    QByteArray pending_;
+    bool failed_ = false;
+    int error_ = 0;
+};
+
+// What goes into an opened file: the bytes, or what a writer makes. False,
+// with the cause in error, when a write failed; a writer's exception passes on.
+using Put = std::function<bool(OutputFile&, int& error)>;
+
+Put putBytes(const QByteArray& bytes)
+{
+    return [&bytes](OutputFile& out, int& error) {
+        if (out.write(bytes))
+            return true;
+        error = fs::lastError();
+        return false;
+    };
+}
+
+Put putContent(const ContentWriter& content)
+{
+    return [&content](OutputFile& out, int& error) {
+        OutputDevice device(out);
+        content(device);
+        if (device.finish())
+            return true;
+        error = device.error();
+        return false;
+    };
+}
+
+void streamInto(const QString& path, const Put& put, bool waitForReader)
 {
     OutputFile out = OutputFile::openStream(path, waitForReader);
     if (!out.isOpen())
         throw CannotCreate(path, fs::lastError());
-    if (!out.write(bytes) || !out.close())
+    int error = 0;
+    if (!put(out, error))
+        throw StreamWriteError(error);
+    if (!out.close())
         throw StreamWriteError(fs::lastError());
 }
+
+void writeToStandardOutput(const Put& put)
+{
+    OutputFile out = OutputFile::standardOutput();
+    int error = 0;
+    if (!put(out, error))
+        throw StreamWriteError(error);
+}
+
+StagedFile stage(const QString& target, const Put& put, bool sync, const Entry& keep, const QString& shown,
+    Staging staging);
+void writeAtomically(const QString& path, const Put& put, Streams streams, const InputSet& inputs);
 
 // Removes a temporary that holds nothing worth keeping.
 void drop(const QString& temporary, int registration)
@@ -74,9 +162,12 @@ void drop(const QString& temporary, int registration)
 
 void WriteToStandardOutput(const QByteArray& bytes)
 {
-    OutputFile out = OutputFile::standardOutput();
-    if (!out.write(bytes))
-        throw StreamWriteError(fs::lastError());
+    writeToStandardOutput(putBytes(bytes));
+}
+
+void WriteToStandardOutput(const ContentWriter& content)
+{
+    writeToStandardOutput(putContent(content));
 }
 
 bool EntryExists(const QString& path)
@@ -93,6 +184,32 @@ void CheckNameLength(const QString& path, const QString& shown)
 
 StagedFile StageFile(const QString& target, const QByteArray& bytes, bool sync, const Entry& keep,
     const QString& shown, Staging staging)
+{
+    return stage(target, putBytes(bytes), sync, keep, shown, staging);
+}
+
+StagedFile StageFile(const QString& target, const ContentWriter& content, bool sync, const Entry& keep,
+    const QString& shown, Staging staging)
+{
+    return stage(target, putContent(content), sync, keep, shown, staging);
+}
+
+void WriteFileAtomically(
+    const QString& path, const QByteArray& bytes, Streams streams, const InputSet& inputs)
+{
+    writeAtomically(path, putBytes(bytes), streams, inputs);
+}
+
+void WriteFileAtomically(
+    const QString& path, const ContentWriter& content, Streams streams, const InputSet& inputs)
+{
+    writeAtomically(path, putContent(content), streams, inputs);
+}
+
+namespace {
+
+StagedFile stage(const QString& target, const Put& put, bool sync, const Entry& keep, const QString& shown,
+    Staging staging)
 {
     const QString folder = folderPart(target);
     StagedFile staged{QString(), target, {}, -1, QString()};
@@ -112,14 +229,28 @@ StagedFile StageFile(const QString& target, const QByteArray& bytes, bool sync, 
     staged.id = out.id();
     if (keep.kind != Kind::Missing)
         out.keepAttributes(keep);
-    if (!out.write(bytes) || (sync && !out.sync()) || !out.close()) {
-        const int error = fs::lastError();
+    int error = 0;
+    bool written = false;
+    try {
+        written = put(out, error);
+    } catch (...) {
+        out.close();
+        drop(staged.temporary, staged.registration);
+        throw;
+    }
+    if (written && !((!sync || out.sync()) && out.close())) {
+        written = false;
+        error = fs::lastError();
+    }
+    if (!written) {
         out.close();
         drop(staged.temporary, staged.registration);
         throw StreamWriteError(error);
     }
     return staged;
 }
+
+} // namespace
 
 void Discard(const StagedFile& staged)
 {
@@ -132,8 +263,9 @@ void DropOldFiles(const std::vector<QString>& oldFiles)
         fs::removeEntry(old);
 }
 
-void WriteFileAtomically(
-    const QString& path, const QByteArray& bytes, Streams streams, const InputSet& inputs)
+namespace {
+
+void writeAtomically(const QString& path, const Put& put, Streams streams, const InputSet& inputs)
 {
     Entry at = fs::lookUp(path);
     QString target = path;
@@ -155,7 +287,7 @@ void WriteFileAtomically(
     case Kind::Symlink:
         throw CannotCreate(path);
     case Kind::Special:
-        streamInto(path, bytes, streams == Streams::WaitForReader);
+        streamInto(path, put, streams == Streams::WaitForReader);
         return;
     case Kind::Regular:
         if (inputs.contains(target))
@@ -167,7 +299,7 @@ void WriteFileAtomically(
         break;
     }
     CheckNameLength(target, path);
-    const StagedFile staged = StageFile(target, bytes, true, at, path);
+    const StagedFile staged = stage(target, put, true, at, path, Staging::Alone);
     fs::unhide(staged.temporary);
     const Status status = fs::renameReplace(staged.temporary, target);
     if (status != Status::Ok) {
@@ -182,6 +314,8 @@ void WriteFileAtomically(
     if (!fs::syncFolder(folderOf(target)))
         throw StreamWriteError(fs::lastError());
 }
+
+} // namespace
 
 namespace {
 

@@ -24,7 +24,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
+
+class QIODevice;
 
 namespace files {
 
@@ -54,6 +57,16 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes,
 
 /// Writes bytes to the standard output; throws WriteError "Stream write error".
 void WriteToStandardOutput(const QByteArray& bytes);
+
+/// A file's content written in pieces into a sequential device, for content
+/// too large to hold whole (a long PDF document). It may throw; the file is
+/// then not written, and the exception passes on. A failed write of the
+/// device shows as "Stream write error" once the writer returns.
+using ContentWriter = std::function<void(QIODevice& out)>;
+/// WriteFileAtomically and WriteToStandardOutput with the content from a writer.
+void WriteFileAtomically(const QString& path, const ContentWriter& content,
+    Streams streams = Streams::WaitForReader, const InputSet& inputs = {});
+void WriteToStandardOutput(const ContentWriter& content);
 
 /// Whether any directory entry is at path, a dangling link included: the
 /// test for "the file exists" before a replace question.
@@ -90,6 +103,9 @@ enum class Staging {
 /// WriteError as WriteFileAtomically, with shown in the messages; nothing is
 /// left behind on failure.
 StagedFile StageFile(const QString& target, const QByteArray& bytes, bool sync, const fs::Entry& keep,
+    const QString& shown, Staging staging = Staging::Alone);
+/// The same with the content from a writer.
+StagedFile StageFile(const QString& target, const ContentWriter& content, bool sync, const fs::Entry& keep,
     const QString& shown, Staging staging = Staging::Alone);
 
 /// An old file that could not be put back at its name and is kept, whole,

@@ -11,6 +11,7 @@
 #include "resultfile/codepage.h"
 #include "resultfile/resultfile.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -83,6 +84,11 @@ private slots:
     void longReportSpansPages();
     void charactersBeyondWindows1251();
     void breaksOfEveryKind();
+    void bytesSplitAsText_data();
+    void bytesSplitAsText();
+    void lineLongerThanOneStretch();
+    void stopEndsTheRender_data();
+    void stopEndsTheRender();
     void cliWritesTheDocument();
     void cliFailures_data();
     void cliFailures();
@@ -247,6 +253,88 @@ void TestReportPdf::breaksOfEveryKind()
     const qsizetype first = lines.indexOf(QStringLiteral("один"));
     QVERIFY(first >= 0);
     QCOMPARE(lines.mid(first, 6), (QStringList{"один", "два", "три", "четыре", "пять", "шесть"}));
+}
+
+void TestReportPdf::bytesSplitAsText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("no break at the end") << QByteArray("a\r\nb");
+    QTest::newRow("break at the end") << QByteArray("a\r\n");
+    QTest::newRow("empty lines") << QByteArray("\r\n\r\n\n\r");
+    QTest::newRow("lone CR then LF") << QByteArray("a\rb\nc\n\rd");
+    QTest::newRow("Windows-1251") << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2\r\n\xb9 5\r\n");
+}
+
+// Open's report bytes give the lines the memo's text gives.
+void TestReportPdf::bytesSplitAsText()
+{
+    QFETCH(QByteArray, bytes);
+    const QString text = resultfile::fromCp1251(bytes);
+    ReportLines fromBytes = ReportLines::fromCp1251(bytes);
+    ReportLines fromText = ReportLines::fromText(text);
+    for (int pass = 0; pass < 2; ++pass) {
+        QStringList a, b;
+        for (QString line; fromBytes.next(line);)
+            a << line;
+        for (QString line; fromText.next(line);)
+            b << line;
+        QCOMPARE(a, b);
+        fromBytes.rewind();
+        fromText.rewind();
+    }
+}
+
+// A line is laid out a stretch at a time, and wraps as it would whole: every
+// wrapped line but the last holds the same number of words.
+void TestReportPdf::lineLongerThanOneStretch()
+{
+    const QString words = QString(QStringLiteral("слово ")).repeated(3000).trimmed();
+    const QString text = fixtures::pdfText(write(QStringLiteral("x"), words + QStringLiteral("\r\n")));
+    QList<qsizetype> perLine;
+    for (const QString& line : text.split(u'\n')) {
+        const QStringList found = QString(line).remove(u'\f').split(u' ', Qt::SkipEmptyParts);
+        if (!found.isEmpty() && found.count(QStringLiteral("слово")) == found.size())
+            perLine << found.size();
+    }
+    QVERIFY2(perLine.size() > 100, qPrintable(QString::number(perLine.size())));
+    QCOMPARE(std::accumulate(perLine.cbegin(), perLine.cend(), qsizetype{0}), qsizetype{3000});
+    for (qsizetype i = 1; i + 1 < perLine.size(); ++i)
+        QCOMPARE(perLine[i], perLine[0]);
+}
+
+void TestReportPdf::stopEndsTheRender_data()
+{
+    QTest::addColumn<int>("pollsBeforeStop");
+    QTest::addColumn<bool>("stops");
+    QTest::newRow("at once") << 0 << true;
+    QTest::newRow("while counting the pages") << 500 << true;
+    QTest::newRow("while drawing") << 3000 << true;
+    QTest::newRow("never") << 1000000 << false;
+}
+
+void TestReportPdf::stopEndsTheRender()
+{
+    QFETCH(int, pollsBeforeStop);
+    QFETCH(bool, stops);
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines << (i % 3 ? QStringLiteral("строка %1").arg(i) : QString());
+    const QString report = lines.join(QStringLiteral("\r\n"));
+    ReportLines source = ReportLines::fromText(report);
+    int polls = 0;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    bool stopped = false;
+    try {
+        WriteReportPdf(
+            buffer, QStringLiteral("x"), source, validChart(), [&] { return polls++ >= pollsBeforeStop; });
+    } catch (const RenderStopped&) {
+        stopped = true;
+    }
+    QCOMPARE(stopped, stops);
+    QVERIFY(polls >= std::min(pollsBeforeStop, 2000));
 }
 
 void TestReportPdf::cliWritesTheDocument()

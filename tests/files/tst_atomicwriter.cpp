@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,6 +147,7 @@ private slots:
     void folderLock();
     void recoversADeadPublish_data();
     void recoversADeadPublish();
+    void contentWrittenInPieces();
 
 private:
     QStringList entries() const
@@ -757,6 +759,54 @@ void TestAtomicWriter::recoversADeadPublish()
     QStringList left = entries();
     left.removeAll(QString::fromLatin1(fs::FolderLock::kName));
     QCOMPARE(left, published || existed ? (QStringList{"a.txt", "b.gif"}) : QStringList{});
+#endif
+}
+
+// A writer's pieces make the file; a writer that throws, or a write that
+// fails, leaves the old file and no temporary.
+void TestAtomicWriter::contentWrittenInPieces()
+{
+    const QString path = dir->filePath("doc.pdf");
+    WriteFileAtomically(path, "old");
+    QByteArray expected;
+    WriteFileAtomically(path, [&](QIODevice& out) {
+        for (int i = 0; i < 3000; ++i) {
+            const QByteArray piece = QByteArray::number(i) + (i % 7 ? " " : "\n");
+            out.write(piece);
+            expected += piece;
+        }
+        out.write(QByteArray(3 << 20, 'z')); // past the writer's gathering
+        expected += QByteArray(3 << 20, 'z');
+    });
+    QCOMPARE(fixtures::readFile(path), expected);
+
+    struct Stopped { };
+    bool passedOn = false;
+    try {
+        WriteFileAtomically(path, [](QIODevice& out) {
+            out.write("partial");
+            throw Stopped();
+        });
+    } catch (const Stopped&) {
+        passedOn = true;
+    }
+    QVERIFY(passedOn);
+    QCOMPARE(fixtures::readFile(path), expected);
+    QCOMPARE(entries(), QStringList{"doc.pdf"});
+
+#if !defined(_WIN32)
+    QString message;
+    {
+        FileSizeLimit limit(4096);
+        try {
+            WriteFileAtomically(path, [](QIODevice& out) { out.write(QByteArray(2 << 20, 'x')); });
+        } catch (const WriteError& e) {
+            message = QString::fromUtf8(e.what());
+        }
+    }
+    QCOMPARE(message, QStringLiteral("Stream write error"));
+    QCOMPARE(fixtures::readFile(path), expected);
+    QCOMPARE(entries(), QStringList{"doc.pdf"});
 #endif
 }
 
