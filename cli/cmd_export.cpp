@@ -5,7 +5,6 @@
 #include "export/exporterrors.h"
 #include "export/outputnames.h"
 #include "files/temporaries.h"
-#include "files/usertext.h"
 #include "platform/signals.h"
 #include "resultfile/workfolder.h"
 
@@ -109,13 +108,12 @@ int runExport(const GlobalOptions& globals, const QCommandLineParser& parser)
     ProgressPrinter printer;
     const exporting::BatchSummary summary = exporting::RunBatchExport(options, key, std::ref(printer));
     printer.finish();
-    QTextStream out(stdout);
-    out << QStringLiteral("%1 exported, %2 failed\n").arg(summary.exported).arg(summary.failures.size());
-    out.flush();
+    const int printed = printOut(
+        QStringLiteral("%1 exported, %2 failed\n").arg(summary.exported).arg(summary.failures.size()));
     printFailures(summary.failures);
     if (summary.stopped)
         return platform::exitCodeForSignal(platform::interruptSignal());
-    return summary.failures.empty() ? kExitOk : kExitFailed;
+    return summary.failures.empty() ? printed : kExitFailed;
 }
 
 const bool registered = registerCommand({

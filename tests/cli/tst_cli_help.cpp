@@ -177,6 +177,7 @@ void TestCliHelp::fullStandardOutput_data()
     QTest::newRow("help") << QStringList{"export", "--help"};
     QTest::newRow("report") << QStringList{"report", "GOOD"};
     QTest::newRow("chart -o -") << QStringList{"chart", "GOOD", "-o", "-"};
+    QTest::newRow("export's summary line") << QStringList{"export", "GOOD", "-d", "OUT"};
 }
 
 void TestCliHelp::fullStandardOutput()
@@ -186,12 +187,17 @@ void TestCliHelp::fullStandardOutput()
     const fixtures::CliFolder folder;
     QVERIFY(folder.isValid());
     args.replaceInStrings(QRegularExpression("^GOOD$"), folder.good());
+    args.replaceInStrings(QRegularExpression("^OUT$"), folder.dirPath());
     QProcess p;
     p.setStandardOutputFile(QStringLiteral("/dev/full"));
     p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), QStringList{"--config", folder.ini()} + args);
     QVERIFY(p.waitForFinished());
     QCOMPARE(p.exitCode(), 1);
-    QCOMPARE(p.readAllStandardError(), QByteArray("vesk-zrt-cli: cannot write to standard output.\n"));
+    // After export's progress lines, which go to standard error.
+    const QByteArray err = p.readAllStandardError();
+    QVERIFY2(err.endsWith("\nvesk-zrt-cli: cannot write to standard output.\n")
+            || err == "vesk-zrt-cli: cannot write to standard output.\n",
+        err.constData());
 #else
     QSKIP("/dev/full is a Linux device");
 #endif
