@@ -108,7 +108,8 @@ QStringList undecodableArguments(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         QStringDecoder decode(QStringDecoder::Utf8);
         const QByteArray raw(argv[i]);
-        const QString decoded = decode(raw); // decoding happens on conversion
+        // cppcheck-suppress unreadVariable ; the decoding happens on conversion
+        const QString decoded = decode(raw);
         if (decode.hasError())
             bad << shownBytes(raw);
     }

@@ -38,7 +38,9 @@ const int kEndingSignals[] = {
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 #endif
     std::raise(signal);
-    std::_Exit(exitCodeForSignal(signal)); // where raise returns (a blocked signal)
+    // Reached where raise returns (the signal still blocked).
+    // cppcheck-suppress unreachableCode
+    std::_Exit(exitCodeForSignal(signal));
 }
 
 extern "C" void onEnding(int signal)

@@ -516,12 +516,12 @@ void TestAtomicWriter::writeFaults_data()
     QTest::addColumn<int>("call");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QByteArray>("after");
-    const QString cannotCreate = QStringLiteral("Cannot create file %1");
-    QTest::newRow("create") << int(fs::Call::Create) << cannotCreate << QByteArray("old");
+    const QString createFailed = QStringLiteral("Cannot create file %1");
+    QTest::newRow("create") << int(fs::Call::Create) << createFailed << QByteArray("old");
     QTest::newRow("write") << int(fs::Call::Write) << "Stream write error" << QByteArray("old");
     QTest::newRow("regression: fsync") << int(fs::Call::Sync) << "Stream write error" << QByteArray("old");
     QTest::newRow("regression: close") << int(fs::Call::Close) << "Stream write error" << QByteArray("old");
-    QTest::newRow("rename") << int(fs::Call::Rename) << cannotCreate << QByteArray("old");
+    QTest::newRow("rename") << int(fs::Call::Rename) << createFailed << QByteArray("old");
     QTest::newRow("regression: the folder's sync")
         << int(fs::Call::SyncFolder) << "Stream write error" << QByteArray("new");
 }
@@ -592,9 +592,9 @@ void TestAtomicWriter::stagesWhereTheSystemResolves()
     WriteFileAtomically(path, "x");
     QCOMPARE(fixtures::readFile(dir->filePath("elsewhere/x.txt")), QByteArray("x"));
     const QStringList calls = injected.calls();
-    QVERIFY(!calls.isEmpty());
-    QVERIFY2(calls.front().startsWith(QStringLiteral("%1 .vesk-").arg(int(fs::Call::Create))),
-        qPrintable(calls.front()));
+    QVERIFY2(
+        !calls.isEmpty() && calls.front().startsWith(QStringLiteral("%1 .vesk-").arg(int(fs::Call::Create))),
+        qPrintable(calls.join(QLatin1Char('\n'))));
     // The temporary was made beside x.txt: the rename did not cross folders.
     QCOMPARE(entries(), (QStringList{"elsewhere", "link"}));
     QCOMPARE(
@@ -657,7 +657,8 @@ void TestAtomicWriter::signalRemovesTemporaries()
         platform::cleanUpOnTermination(&files::RemoveTemporaries);
         files::StageFile(target, "half", false, {}, target);
         ::raise(signal);
-        ::_exit(0); // not reached
+        // cppcheck-suppress unreachableCode ; only if the signal failed
+        ::_exit(0);
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
