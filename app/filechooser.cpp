@@ -11,10 +11,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTreeView>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace app {
@@ -95,6 +98,17 @@ std::unique_ptr<QFileDialog> makeDialog(QWidget* parent, const QString& title, c
     d->setOption(QFileDialog::DontUseNativeDialog);
 #endif
     d->setOption(QFileDialog::HideNameFilterDetails);
+    // The size, type and date columns were cut to "85…ты", "Тек…ент": each
+    // takes the width of what it shows, the name the rest, in a dialog wide
+    // enough for them.
+    if (auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    d->resize(std::max(d->width(), 860), std::max(d->height(), 480));
     d->setNameFilter(filter.qtNameFilter());
     // Any name may be typed: the command says what is wrong with it.
     d->setFileMode(QFileDialog::AnyFile);

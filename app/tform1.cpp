@@ -107,6 +107,7 @@ void TForm1::buildPanel()
     paTest->setObjectName(QStringLiteral("paTest"));
     paTest->setMinimumSize(kMemoRect.right() + 1, kMemoRect.bottom() + 1);
     panelScroller->setWidget(paTest);
+    paTest->installEventFilter(this);
 
     // The chart and the report keep their designed places and sizes whatever
     // the window's size.
@@ -247,6 +248,18 @@ void TForm1::FormCreate()
 void TForm1::FormClose()
 {
     decodeMemo_ = {};
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == paTest
+        && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        const Qt::ScrollBarPolicy policy
+            = event->type() == QEvent::ShowToParent ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+        panelScroller->setHorizontalScrollBarPolicy(policy);
+        panelScroller->setVerticalScrollBarPolicy(policy);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

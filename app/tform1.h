@@ -183,6 +183,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// While paTest is hidden its scroll area shows no scroll bars.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     /// On Windows, the system menu's commands arrive here as WM_SYSCOMMAND.
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 

@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 using namespace app;
 
@@ -46,6 +48,7 @@ private slots:
     void openDialogTakesAMissingName();
     void saveDialogNeverAsksItself();
     void saveEditsQuestion();
+    void detailColumnsAreReadable();
     void saveDialogRefusesAFolderAtTheFileName();
     void createFolderQuestion();
 };
@@ -205,6 +208,32 @@ void TestFileChooser::saveDialogRefusesAFolderAtTheFileName()
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(errors.size(), 1);
     SetErrorBox({});
+}
+
+// regression: "85…ты", "Тек…ент" in the size and type columns.
+void TestFileChooser::detailColumnsAreReadable()
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("Иванов И. И. результат теста.txt")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(85, 'x'));
+    f.close();
+    FileDialogState state{QStringLiteral("t"), QString(), dir.path(), kOpen};
+    const auto dialog = QtFileChooser::makeOpenDialog(nullptr, state);
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->show();
+    QTRY_COMPARE(listedNames(*dialog, dir.path()).size(), 1);
+    auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(tree);
+    QHeaderView* header = tree->header();
+    const QModelIndex row = tree->model()->index(0, 0, tree->rootIndex());
+    QVERIFY(row.isValid());
+    for (int column = 1; column < header->count(); ++column) {
+        const QString text = row.siblingAtColumn(column).data().toString();
+        QVERIFY(!text.isEmpty());
+        QTRY_VERIFY2(
+            header->sectionSize(column) > tree->fontMetrics().horizontalAdvance(text), qPrintable(text));
+    }
 }
 
 void TestFileChooser::saveEditsQuestion()

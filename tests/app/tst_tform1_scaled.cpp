@@ -53,6 +53,9 @@ void TestForm1Scaled::panelScrollsToTaskFiveAndTheReportsEnd()
     form.setFileChooser(std::move(chooser));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // Before the first Open only the background shows, without scroll bars.
+    QVERIFY(!form.panelScroller->horizontalScrollBar()->isVisible());
+    QVERIFY(!form.panelScroller->verticalScrollBar()->isVisible());
     form.mmOpen->trigger();
     QVERIFY(errors.isEmpty());
 
