@@ -18,8 +18,6 @@ int readFormat(const QCommandLineParser& parser, exporting::SummaryOptions& opti
     options.format = byName.value_or(exporting::SummaryFormat::Csv);
     if (parser.isSet(QStringLiteral("format"))) {
         const QString f = parser.value(QStringLiteral("format"));
-        if (f != QLatin1String("csv") && f != QLatin1String("xlsx"))
-            return usageError(QStringLiteral("--format takes csv or xlsx"), "summary");
         const auto chosen
             = f == QLatin1String("xlsx") ? exporting::SummaryFormat::Xlsx : exporting::SummaryFormat::Csv;
         if (byName && *byName != chosen)
@@ -43,10 +41,7 @@ int readFormat(const QCommandLineParser& parser, exporting::SummaryOptions& opti
     }
 
     if (decimalSet) {
-        const QString d = parser.value(QStringLiteral("decimal"));
-        if (d != QLatin1String(".") && d != QLatin1String(","))
-            return usageError(QStringLiteral("--decimal takes . or ,"), "summary");
-        options.csv.decimal = d.front();
+        options.csv.decimal = parser.value(QStringLiteral("decimal")).front();
         // What a spreadsheet set to a Russian locale reads without being told.
         if (options.csv.decimal == u',')
             options.csv.delimiter = u';';
@@ -98,11 +93,13 @@ const bool registered = registerCommand({
         {.longName = "format",
             .valueName = "csv|xlsx",
             .help = "the format where OUT's name does not say (as with -o -)",
-            .defaultValue = "by OUT's extension, else csv"},
+            .defaultValue = "by OUT's extension, else csv",
+            .choices = {"csv", "xlsx"}},
         {.longName = "decimal",
             .valueName = "SEP",
             .help = "CSV: . or , before a number's fraction; , also makes ; the delimiter",
-            .defaultValue = "."},
+            .defaultValue = ".",
+            .choices = {".", ","}},
         {.longName = "delimiter",
             .valueName = "CHAR",
             .help = "CSV: the field delimiter, one character other than the decimal separator",

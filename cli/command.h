@@ -55,6 +55,8 @@ struct Option {
     const char* help = ""; ///< what it does, a sentence without the default
     const char* defaultValue = nullptr; ///< the default in words ("the number of cores"), or nullptr
     bool required = false; ///< shown without brackets; missing (or given empty), a usage error
+    /// The only values it takes ("csv", "xlsx"); any other is a usage error. Empty: any value.
+    std::vector<const char*> choices = {};
 };
 
 /// One command, written as designated initialisers; every field may be left

@@ -78,11 +78,29 @@ QString optionText(const Option& o)
     return text;
 }
 
+/// "-o", "--format": the option as its messages name it.
+QString optionName(const Option& o)
+{
+    return o.shortName ? QStringLiteral("-%1").arg(QLatin1String(o.shortName))
+                       : QStringLiteral("--") + QLatin1String(o.longName);
+}
+
+/// "csv or xlsx", "a, b or c".
+QString choiceList(const std::vector<const char*>& choices)
+{
+    QString list;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == choices.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
+        list += QString::fromUtf8(choices[i]);
+    }
+    return list;
+}
+
 /// "-o OUT.gif", "--delimiter CHAR", "--force": the option as the usage line shows it.
 QString optionForm(const Option& o)
 {
-    QString form = o.shortName ? QStringLiteral("-%1").arg(QLatin1String(o.shortName))
-                               : QStringLiteral("--") + QLatin1String(o.longName);
+    QString form = optionName(o);
     if (o.valueName)
         form += u' ' + QLatin1String(o.valueName);
     return form;
@@ -212,6 +230,11 @@ std::optional<QString> declaredUsageError(const Command& command, const QCommand
         // An empty value names no file: as good as none.
         if (o.required && (!parsed.isSet(name) || (o.valueName && parsed.value(name).isEmpty())))
             return QStringLiteral("%1 needs %2").arg(QLatin1String(command.name), optionForm(o));
+        const auto isChoice
+            = [value = parsed.value(name)](const char* c) { return value == QString::fromUtf8(c); };
+        if (!o.choices.empty() && parsed.isSet(name)
+            && std::none_of(o.choices.begin(), o.choices.end(), isChoice))
+            return QStringLiteral("%1 takes %2").arg(optionName(o), choiceList(o.choices));
     }
     return std::nullopt;
 }

@@ -26,8 +26,9 @@ void addCommandOptions(QCommandLineParser& parser, const Command& command);
 QString usageLine(const Command& command);
 /// What is wrong with the parsed command line against the command's entry,
 /// or nothing: the count of positional arguments ("chart takes one
-/// RESULT_FILE", "export takes at least one PATH") and every required option,
-/// given with a value ("chart needs -o OUT.gif").
+/// RESULT_FILE", "export takes at least one PATH"), every required option,
+/// given with a value ("chart needs -o OUT.gif"), and the value of an option
+/// with choices ("--format takes csv or xlsx").
 std::optional<QString> declaredUsageError(const Command& command, const QCommandLineParser& parsed);
 /// The line that ends every usage error: where the full help is.
 QString helpHint(const Command* command);

@@ -20,7 +20,11 @@ const bool registered = [] {
         .options = {{.shortName = "o", .longName = "output", .valueName = "OUT.gif", .required = true},
             {.longName = "force"}},
         .run = &runNothing});
-    cli::registerCommand({.name = "many", .arguments = {{.name = "PATH..."}}, .run = &runNothing});
+    cli::registerCommand({.name = "many",
+        .arguments = {{.name = "PATH..."}},
+        .options = {{.longName = "format", .valueName = "F", .choices = {"csv", "xlsx"}},
+            {.shortName = "k", .longName = "kind", .valueName = "K", .choices = {"a", "b", "c"}}},
+        .run = &runNothing});
     cli::registerCommand({.name = "maybe", .arguments = {{.name = "[COMMAND]"}}, .run = &runNothing});
     cli::registerCommand(
         {.name = "none", .options = {{.longName = "switch", .required = true}}, .run = &runNothing});
@@ -55,6 +59,15 @@ void TestCommandTable::declaredUsageError_data()
     QTest::newRow("many: one") << QStringList{"many", "a"} << "";
     QTest::newRow("many: three") << QStringList{"many", "a", "b", "c"} << "";
     QTest::newRow("many: none") << QStringList{"many"} << "many takes at least one PATH";
+    // options with choices
+    QTest::newRow("choice given") << QStringList{"many", "a", "--format", "xlsx", "-k", "c"} << "";
+    QTest::newRow("choice not given") << QStringList{"many", "a"} << "";
+    QTest::newRow("two choices") << QStringList{"many", "a", "--format", "ods"}
+                                 << "--format takes csv or xlsx";
+    QTest::newRow("case counts") << QStringList{"many", "a", "--format", "CSV"}
+                                 << "--format takes csv or xlsx";
+    QTest::newRow("empty value") << QStringList{"many", "a", "--format="} << "--format takes csv or xlsx";
+    QTest::newRow("three choices") << QStringList{"many", "a", "--kind", "d"} << "-k takes a, b or c";
     // an optional argument
     QTest::newRow("maybe: none") << QStringList{"maybe"} << "";
     QTest::newRow("maybe: one") << QStringList{"maybe", "a"} << "";
