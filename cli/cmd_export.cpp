@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTextStream>
 #include <QThread>
 
 namespace cli {
@@ -27,13 +26,12 @@ public:
 
     void operator()(int doneBefore, int total, const QString& path, bool ok)
     {
-        QTextStream err(stderr);
         const int done = doneBefore + 1;
         if (!terminal_) {
-            err << QStringLiteral("[%1/%2] %3 %4\n")
-                       .arg(done)
-                       .arg(total)
-                       .arg(ok ? "ok" : "FAILED", Printable(path));
+            printErr(QStringLiteral("[%1/%2] %3 %4\n")
+                         .arg(done)
+                         .arg(total)
+                         .arg(ok ? "ok" : "FAILED", Printable(path)));
             return;
         }
         constexpr int kWidth = 30;
@@ -41,22 +39,19 @@ public:
         QString name = Printable(QFileInfo(path).fileName());
         if (name.size() > 40)
             name = name.left(37) + QStringLiteral("...");
-        err << QStringLiteral("\r\x1b[K[%1%2] %3/%4 %5")
-                   .arg(QString(filled, u'#'), QString(kWidth - filled, u' '))
-                   .arg(done)
-                   .arg(total)
-                   .arg(name);
         open_ = done != total;
-        if (!open_)
-            err << '\n';
-        err.flush();
+        printErr(QStringLiteral("\r\x1b[K[%1%2] %3/%4 %5%6")
+                     .arg(QString(filled, u'#'), QString(kWidth - filled, u' '))
+                     .arg(done)
+                     .arg(total)
+                     .arg(name, open_ ? QString() : QStringLiteral("\n")));
     }
 
     /// Ends a bar line left open by a run that stopped early.
     void finish()
     {
         if (open_)
-            QTextStream(stderr) << '\n';
+            printErr(QStringLiteral("\n"));
         open_ = false;
     }
 

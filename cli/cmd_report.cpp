@@ -1,6 +1,7 @@
 // vesk-zrt-cli report RESULT_FILE [-o OUT]: the report as the window builds it.
 #include "command.h"
 
+#include "resultfile/codepage.h"
 #include "resultfile/resultfile.h"
 
 namespace cli {
@@ -14,7 +15,8 @@ int runReport(const GlobalOptions& globals, const QCommandLineParser& parser)
         return fail(*outcome.error, outcome.cause);
     const QByteArray& bytes = outcome.report;
 
-    writeOutput(parser.isSet(out) ? parser.value(out) : QStringLiteral("-"), bytes);
+    writeTextOutput(
+        parser.isSet(out) ? parser.value(out) : QStringLiteral("-"), bytes, &resultfile::fromCp1251);
     return kExitOk;
 }
 

@@ -9,6 +9,7 @@
 #include "resultfile/resultfile.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
@@ -119,5 +120,9 @@ void printErr(const QString& text);
 void writeOutput(const QString& path, const QByteArray& bytes);
 /// The same with the content written in pieces (files::ContentWriter).
 void writeOutput(const QString& path, const std::function<void(QIODevice&)>& content);
+/// writeOutput for text: to a Windows console, standard output gets the text
+/// that decode makes of the bytes (the console would show the bytes in its
+/// own code page); to anything else the bytes themselves.
+void writeTextOutput(const QString& path, const QByteArray& bytes, QString (*decode)(QByteArrayView));
 
 } // namespace cli

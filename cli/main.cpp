@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QTextStream>
 
 #include <cstdio>
 #include <memory>
@@ -49,7 +48,7 @@ QString Printable(const QString& text)
 
 void printErr(const QString& text)
 {
-    QTextStream(stderr) << text;
+    platform::writeText(stderr, text);
 }
 
 namespace {
@@ -95,6 +94,16 @@ void writeOutput(const QString& path, const std::function<void(QIODevice&)>& con
     writeOutputOf(path, files::ContentWriter(content));
 }
 
+void writeTextOutput(const QString& path, const QByteArray& bytes, QString (*decode)(QByteArrayView))
+{
+    if (path == QLatin1String("-") && platform::isConsole(stdout)) {
+        if (!platform::writeText(stdout, decode(bytes)))
+            throw files::WriteError(QLatin1String(kStandardOutputFailed));
+        return;
+    }
+    writeOutput(path, bytes);
+}
+
 int fail(const QString& message, const QString& cause)
 {
     printErr(QStringLiteral("vesk-zrt-cli: %1\n").arg(Printable(files::ErrorBoxText(message))));
@@ -105,10 +114,7 @@ int fail(const QString& message, const QString& cause)
 
 int printOut(const QString& text)
 {
-    QTextStream out(stdout);
-    out << text;
-    out.flush();
-    if (out.status() != QTextStream::Ok || std::fflush(stdout) != 0)
+    if (!platform::writeText(stdout, text))
         return fail(QLatin1String(kStandardOutputFailed));
     return kExitOk;
 }
@@ -165,8 +171,7 @@ int run(int argc, char** argv)
             return printOut(toolHelp(QCoreApplication::applicationDirPath()));
         }
         if (a == QLatin1String("-v") || a == QLatin1String("--version")) {
-            QTextStream(stdout) << "vesk-zrt-cli " << vesk::kVersion << "\n";
-            return kExitOk;
+            return printOut(QStringLiteral("vesk-zrt-cli %1\n").arg(QLatin1String(vesk::kVersion)));
         }
         if (a == QLatin1String("--config")) {
             if (i + 1 >= args.size())

@@ -6,8 +6,11 @@
 namespace exporting {
 
 /// ResultName made a plain file name: "/", "\" and control characters become
-/// "_", and so does every dot of a name made only of dots; nothing else
-/// changes, so an ordinary name stays as the test program wrote it.
+/// "_", and so does every dot of a name made only of dots. On Windows also
+/// ? < > | * : and the double quote, and a device's name (CON, NUL, COM1 ...,
+/// which Windows takes for the device in any folder, also before a dot) gets
+/// a "_" after it. Nothing else changes, so an ordinary name stays as the
+/// test program wrote it.
 QString SafeFileName(const QString& resultName);
 
 /// folder + "Results/" + safe name + " ZRT.txt"; folder (the folder of Data

@@ -496,19 +496,26 @@ Entry entryOf(const QString& path, bool follow)
         e.kind = Kind::Symlink;
         return e;
     }
-    if (!info.exists())
-        return e;
-    e.kind = info.isDir() ? Kind::Directory : info.isFile() ? Kind::Regular : Kind::Special;
-    e.mode = info.isWritable() ? 0666U : 0444U;
     const HANDLE h
         = CreateFileW(native(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-        BY_HANDLE_FILE_INFORMATION fi{};
-        if (GetFileInformationByHandle(h, &fi))
-            e.id = {fi.dwVolumeSerialNumber, (std::uint64_t{fi.nFileIndexHigh} << 32) | fi.nFileIndexLow};
+    // A device name (NUL, CON, COM1 ..., in any folder) is no file to Qt; it
+    // is written into as a stream, as /dev/null is.
+    if (h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_CHAR) {
         CloseHandle(h);
+        e.kind = Kind::Special;
+        e.mode = 0666U;
+        return e;
     }
+    if (info.exists()) {
+        e.kind = info.isDir() ? Kind::Directory : info.isFile() ? Kind::Regular : Kind::Special;
+        e.mode = info.isWritable() ? 0666U : 0444U;
+        BY_HANDLE_FILE_INFORMATION fi{};
+        if (h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &fi))
+            e.id = {fi.dwVolumeSerialNumber, (std::uint64_t{fi.nFileIndexHigh} << 32) | fi.nFileIndexLow};
+    }
+    if (h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
     return e;
 }
 

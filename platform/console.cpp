@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -19,6 +20,16 @@
 #endif
 
 namespace platform {
+namespace {
+
+bool writeUtf8(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const auto size = static_cast<std::size_t>(bytes.size());
+    return std::fwrite(bytes.constData(), 1, size, stream) == size && std::fflush(stream) == 0;
+}
+
+} // namespace
 
 QString shownBytes(const QByteArray& raw)
 {
@@ -80,6 +91,48 @@ void useBinaryStandardStreams()
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
+namespace {
+
+HANDLE consoleOf(std::FILE* stream)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
+} // namespace
+
+bool isConsole(std::FILE* stream)
+{
+    return consoleOf(stream) != nullptr;
+}
+
+bool writeText(std::FILE* stream, const QString& text)
+{
+    if (std::fflush(stream) != 0)
+        return false;
+    const HANDLE console = consoleOf(stream);
+    if (!console) {
+        return writeUtf8(stream, text);
+    }
+    // The export's progress bar redraws its line with an escape sequence,
+    // which a console only follows in this mode; its own mode comes back.
+    DWORD mode = 0;
+    GetConsoleMode(console, &mode);
+    SetConsoleMode(console, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    // Old consoles take at most about 64 KB a call.
+    constexpr qsizetype kChunk = 8192;
+    bool ok = true;
+    for (qsizetype at = 0; ok && at < text.size(); at += kChunk) {
+        const qsizetype n = std::min(kChunk, text.size() - at);
+        DWORD written = 0;
+        ok = WriteConsoleW(console, text.utf16() + at, static_cast<DWORD>(n), &written, nullptr) != 0
+            && written == static_cast<DWORD>(n);
+    }
+    SetConsoleMode(console, mode);
+    return ok;
+}
+
 void prepareOffscreenDrawing()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -117,6 +170,16 @@ QStringList undecodableArguments(int argc, char** argv)
 }
 
 void useBinaryStandardStreams() { }
+
+bool isConsole(std::FILE*)
+{
+    return false;
+}
+
+bool writeText(std::FILE* stream, const QString& text)
+{
+    return writeUtf8(stream, text);
+}
 
 namespace {
 

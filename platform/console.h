@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace platform {
 
 /// The program's arguments as Unicode. On Windows they are read from the
@@ -24,6 +26,16 @@ QString shownBytes(const QByteArray& raw);
 /// library would otherwise turn each LF into CR LF (and CR LF into CR CR LF);
 /// elsewhere they already are.
 void useBinaryStandardStreams();
+
+/// Whether stream (stdout or stderr) is a Windows console, which shows bytes
+/// in its own code page (866 for Russian), never UTF-8. False for a pipe or a
+/// file, and on every other system, whose terminals take UTF-8.
+bool isConsole(std::FILE* stream);
+
+/// Writes text to stream (stdout or stderr) and flushes it: to a Windows
+/// console as UTF-16 (WriteConsoleW), to anything else as UTF-8 bytes, as
+/// before. False when it could not all be written.
+bool writeText(std::FILE* stream, const QString& text);
 
 /// Before a QGuiApplication that only draws into images: the offscreen
 /// platform unless the user chose one (QT_QPA_PLATFORM), and what it needs.

@@ -1,5 +1,7 @@
 #include "signals.h"
 
+#include "console.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -105,7 +107,8 @@ int exitCodeForSignal(int signal)
 bool standardErrorIsTerminal()
 {
 #if defined(_WIN32)
-    return _isatty(_fileno(stderr)) != 0;
+    // Not _isatty: it holds for NUL too.
+    return isConsole(stderr);
 #else
     return isatty(fileno(stderr)) != 0;
 #endif

@@ -297,8 +297,8 @@ void TestBatchExport::cliDefaultOutDirFollowsTheLayout()
     for (const QString& f : folders)
         QVERIFY(QDir().mkpath(dir->filePath(f)));
     QVERIFY(QDir().mkpath(dir->filePath("bin")));
-    const QString program = dir->filePath("bin/vesk-zrt-cli" VESK_EXE_SUFFIX);
-    QVERIFY(QFile::copy(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli" VESK_EXE_SUFFIX), program));
+    const QString program = fixtures::copyCli(dir->filePath("bin"));
+    QVERIFY(!program.isEmpty());
     writeGood("1.cry", "One");
     const QString ini = dir->filePath("k.ini");
     QVERIFY(fixtures::writeIni(ini));

@@ -47,8 +47,24 @@ void TestOutputNames::safeFileName_data()
                              << "_";
     QTest::newRow("dots and more") << "..a"
                                    << "..a";
-    QTest::newRow("blanks and colon stay") << " a: b "
-                                           << " a: b ";
+    // Windows cannot hold these; Linux keeps its names as they are.
+#if defined(_WIN32)
+    const bool windows = true;
+#else
+    const bool windows = false;
+#endif
+    QTest::newRow("blanks and colon") << " a: b " << (windows ? " a_ b " : " a: b ");
+    QTest::newRow("Windows' forbidden characters")
+        << "a?b<c>d|e*f:g\"h" << (windows ? "a_b_c_d_e_f_g_h" : "a?b<c>d|e*f:g\"h");
+    QTest::newRow("trailing dot and blank stay") << "Иванов И. И. "
+                                                 << "Иванов И. И. ";
+    QTest::newRow("device") << "NUL" << (windows ? "NUL_" : "NUL");
+    QTest::newRow("device before a dot") << "com1.2026" << (windows ? "com1_.2026" : "com1.2026");
+    QTest::newRow("device, blanks, dot") << "Aux  .x" << (windows ? "Aux_  .x" : "Aux  .x");
+    QTest::newRow("device word inside a name") << "CON ZRT"
+                                               << "CON ZRT";
+    QTest::newRow("no device number") << "COM.1"
+                                      << "COM.1";
 }
 
 void TestOutputNames::safeFileName()

@@ -89,20 +89,14 @@ void TestConsole::standardOutputIsBinary()
 // embeds both faces, as from the build's own folder.
 void TestConsole::drawsFromAnyFolder()
 {
-    const QString exe = QStringLiteral("vesk-zrt-cli" VESK_EXE_SUFFIX);
-    const QDir bin(QStringLiteral(VESK_BIN_DIR));
     const QDir moved(files->path(QStringLiteral("Программа ZRT Ωmega")));
-    QVERIFY(QDir().mkpath(moved.filePath(QStringLiteral("fonts"))));
-    QVERIFY(QFile::copy(bin.filePath(exe), moved.filePath(exe)));
-    const QStringList fonts
-        = QDir(bin.filePath(QStringLiteral("fonts"))).entryList({QStringLiteral("*.ttf")});
-    for (const QString& font : fonts)
-        QVERIFY(QFile::copy(
-            bin.filePath(QStringLiteral("fonts/") + font), moved.filePath(QStringLiteral("fonts/") + font)));
+    QVERIFY(QDir().mkpath(moved.path()));
+    const QString copy = fixtures::copyCli(moved.path());
+    QVERIFY(!copy.isEmpty());
 
     QByteArray charts[2];
     for (int i = 0; i < 2; ++i) {
-        const QString program = (i == 0 ? bin : moved).filePath(exe);
+        const QString program = i == 0 ? QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli") : copy;
         const QString gif = moved.filePath(QStringLiteral("chart%1.gif").arg(i));
         const QString pdf = moved.filePath(QStringLiteral("report%1.pdf").arg(i));
         const fixtures::CliRun chart = fixtures::runProgram(program,

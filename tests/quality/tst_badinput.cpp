@@ -10,6 +10,7 @@
 // "PATH: MESSAGE", with the count on standard output, and goes on; it fails
 // on the configuration as the others do, before any file. The summary lists
 // the file as "PATH: MESSAGE" too and writes a table without its row.
+#include "clirun.h"
 #include "fixtures.h"
 
 #include "resultfile/codepage.h"
@@ -231,8 +232,8 @@ void TestBadInput::initTestCase()
 {
     binDir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(binDir_->isValid());
-    program_ = binDir_->filePath(QStringLiteral("vesk-zrt-cli" VESK_EXE_SUFFIX));
-    QVERIFY(QFile::copy(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli" VESK_EXE_SUFFIX), program_));
+    program_ = fixtures::copyCli(binDir_->path());
+    QVERIFY(!program_.isEmpty());
     // Open to everyone: the unreadable case runs it as another user when we are root.
     QVERIFY(QFile::setPermissions(program_,
         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther

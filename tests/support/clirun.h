@@ -2,6 +2,7 @@
 // Runs the real programs of this build, as a user's shell would.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -52,6 +53,26 @@ inline CliRun runProgram(const QString& program, const QStringList& args, int ti
 inline CliRun runCli(const QStringList& args, int timeoutMs = 60000, const QStringList& extraEnv = {})
 {
     return runProgram(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"), args, timeoutMs, extraEnv);
+}
+
+/// Copies this build's vesk-zrt-cli into folder, with the fonts beside it
+/// that the Windows build ships with it; returns the copy's path, or an empty
+/// string when a copy failed.
+inline QString copyCli(const QString& folder)
+{
+    const QString exe = QStringLiteral("vesk-zrt-cli" VESK_EXE_SUFFIX);
+    const QDir bin(QStringLiteral(VESK_BIN_DIR));
+    const QDir to(folder);
+    if (!QFile::copy(bin.filePath(exe), to.filePath(exe)))
+        return {};
+    const QDir fonts(bin.filePath(QStringLiteral("fonts")));
+    const QStringList files = fonts.entryList(QDir::Files);
+    if (!files.isEmpty() && !to.mkpath(QStringLiteral("fonts")))
+        return {};
+    for (const QString& f : files)
+        if (!QFile::copy(fonts.filePath(f), to.filePath(QStringLiteral("fonts/") + f)))
+            return {};
+    return to.filePath(exe);
 }
 
 /// The whole file, or "<missing>" when it cannot be read.
