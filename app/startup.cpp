@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QTextStream>
 #include <QTimer>
@@ -135,6 +136,8 @@ QString NoDisplayMessage(const QString& platform)
 
 int RunProgram(int& argc, char** argv)
 {
+    // The same PDF bytes on every run, as the command line's.
+    QHashSeed::setDeterministicGlobalSeed();
     // --help, --version and the messages: the same bytes on every system.
     platform::useBinaryStandardStreams();
     // --help and --version need no display, so they are answered first.

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHash>
 
 #include <cstdio>
 #include <memory>
@@ -153,6 +154,9 @@ namespace {
 // left for the command's own parser.
 int run(int argc, char** argv)
 {
+    // Qt's PDF writer embeds its fonts in hash order: with a fixed seed the
+    // same document is the same bytes on every run.
+    QHashSeed::setDeterministicGlobalSeed();
     platform::useBinaryStandardStreams();
     const QStringList args = platform::commandLineArguments(argc, argv);
     // A name decoded with a replacement character would be another file's name.

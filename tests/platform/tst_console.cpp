@@ -94,7 +94,7 @@ void TestConsole::drawsFromAnyFolder()
     const QString copy = fixtures::copyCli(moved.path());
     QVERIFY(!copy.isEmpty());
 
-    QByteArray charts[2];
+    QByteArray charts[2], pdfs[2];
     for (int i = 0; i < 2; ++i) {
         const QString program = i == 0 ? QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli") : copy;
         const QString gif = moved.filePath(QStringLiteral("chart%1.gif").arg(i));
@@ -108,11 +108,19 @@ void TestConsole::drawsFromAnyFolder()
             {QStringLiteral("--config"), ini, QStringLiteral("pdf"), good, QStringLiteral("-o"), pdf});
         QCOMPARE(doc.err, QByteArray());
         QCOMPARE(doc.exitCode, 0);
-        const QByteArray bytes = fixtures::readFile(pdf);
-        QVERIFY(bytes.contains("LiberationSans"));
-        QVERIFY(bytes.contains("LiberationMono"));
+        pdfs[i] = fixtures::readFile(pdf);
+        QVERIFY(pdfs[i].contains("LiberationSans"));
+        QVERIFY(pdfs[i].contains("LiberationMono"));
     }
     QVERIFY(charts[0] == charts[1]);
+    // The creation time is the one thing that may differ between two runs.
+    const auto undated = [](QByteArray pdf) {
+        const qsizetype at = pdf.indexOf("/CreationDate (");
+        if (at >= 0)
+            pdf.remove(at, pdf.indexOf(')', at) + 1 - at);
+        return pdf;
+    };
+    QVERIFY(undated(pdfs[0]) == undated(pdfs[1]));
 }
 
 QTEST_GUILESS_MAIN(TestConsole)
