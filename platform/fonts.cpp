@@ -3,7 +3,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <string>
+#endif
 
 namespace platform {
 namespace {
@@ -28,6 +35,34 @@ QString fontFolder()
 #endif
 }
 
+// The name to hand to QFontDatabase, or none: then the file is read into
+// memory. On Linux always memory: fontconfig already knows the file by its
+// name and would let another Liberation of the same name win. On Windows a
+// font from memory crashes worker threads at their exit (MinGW), so the name
+// is used when it fits the 8-bit code page Qt hands it to FreeType in, else
+// the short (8.3) name, when the volume keeps one.
+QString nameQtCanOpen(const QString& path)
+{
+#if defined(_WIN32)
+    if (!QFileInfo(path).isFile())
+        return {};
+    const auto fits = [](const QString& name) { return QFile::decodeName(QFile::encodeName(name)) == name; };
+    if (fits(path))
+        return path;
+    const std::wstring wide = QDir::toNativeSeparators(path).toStdWString();
+    std::wstring shortName(wide.size() + 1, L'\0');
+    const DWORD n = GetShortPathNameW(wide.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
+    if (n == 0 || n >= shortName.size())
+        return {};
+    shortName.resize(n);
+    const QString name = QString::fromStdWString(shortName);
+    return fits(name) ? name : QString();
+#else
+    Q_UNUSED(path);
+    return {};
+#endif
+}
+
 } // namespace
 
 QStringList drawingFontFiles()
@@ -43,10 +78,16 @@ QStringList loadDrawingFonts()
 {
     QStringList failed;
     for (const QString& path : drawingFontFiles()) {
-        // Read here rather than by name: Qt hands a native path to FreeType
-        // in the 8-bit code page, where a Windows folder name may not fit.
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || QFontDatabase::addApplicationFontFromData(file.readAll()) < 0)
+        int id = -1;
+        const QString name = nameQtCanOpen(path);
+        if (!name.isEmpty()) {
+            id = QFontDatabase::addApplicationFont(name);
+        } else {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                id = QFontDatabase::addApplicationFontFromData(file.readAll());
+        }
+        if (id < 0)
             failed << path;
     }
     return failed;

@@ -14,11 +14,12 @@ namespace platform {
 QStringList drawingFontFiles();
 
 /// After the QGuiApplication exists: registers each of drawingFontFiles()
-/// with QFontDatabase, read through Qt's Unicode file names (any folder name
-/// works, unlike Qt's own font folder, which Windows hands over in the ANSI
-/// code page). A registered file takes the place of an installed font of the
-/// same family and style. Returns the files that could not be loaded
-/// (missing or unreadable); drawing then falls back to the system's fonts.
+/// with QFontDatabase, from any folder (unlike Qt's own font folder, which
+/// Windows hands over in the ANSI code page: a name outside it is reached by
+/// its short name, or the file is read into memory). A registered file takes
+/// the place of an installed font of the same family and style. Returns the
+/// files that could not be loaded (missing or unreadable); drawing then falls
+/// back to the system's fonts.
 QStringList loadDrawingFonts();
 
 } // namespace platform
