@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include "fonts.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QStringDecoder>
@@ -138,11 +140,13 @@ void prepareOffscreenDrawing()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt reads its font folder from this variable in the ANSI code page, which
-    // cannot name every folder; the fonts are loaded by Unicode path instead
+    // cannot name every folder: then the fonts are loaded from memory
     // (loadDrawingFonts), and Qt is given a folder that always exists and
     // holds no font, its resources' root, so that it does not warn.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR"))
-        qputenv("QT_QPA_FONTDIR", ":/");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR")) {
+        const QString folder = fontFolderForQt();
+        qputenv("QT_QPA_FONTDIR", folder.isEmpty() ? QByteArray(":/") : folder.toLocal8Bit());
+    }
 }
 
 #else

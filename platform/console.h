@@ -39,8 +39,9 @@ bool writeText(std::FILE* stream, const QString& text);
 
 /// Before a QGuiApplication that only draws into images: the offscreen
 /// platform unless the user chose one (QT_QPA_PLATFORM), and what it needs.
-/// On Windows that is a font folder (QT_QPA_FONTDIR, unless set) that holds
-/// no fonts: they come from loadDrawingFonts (fonts.h). On Linux, a private
+/// On Windows that is the font folder (QT_QPA_FONTDIR, unless set):
+/// fontFolderForQt(), or an empty one when the fonts must come from memory
+/// (loadDrawingFonts, fonts.h). On Linux, a private
 /// runtime folder when XDG_RUNTIME_DIR is unset, which Qt would otherwise
 /// warn about on every start.
 void prepareOffscreenDrawing();

@@ -1,10 +1,10 @@
 #include "fonts.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -26,7 +26,21 @@ const char* const kFontFiles[] = {
 QString fontFolder()
 {
 #if defined(_WIN32)
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/fonts");
+    // The program's own name, also before the application object exists
+    // (prepareOffscreenDrawing).
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0)
+            return {};
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const QString program = QDir::fromNativeSeparators(QString::fromStdWString(path));
+    return program.left(program.lastIndexOf(u'/')) + QStringLiteral("/fonts");
 #else
     // fonts-liberation's files (1.07), which the package depends on; a
     // second Liberation installed beside them (fonts-liberation2) draws
@@ -35,33 +49,20 @@ QString fontFolder()
 #endif
 }
 
-// The name to hand to QFontDatabase, or none: then the file is read into
-// memory. On Linux always memory: fontconfig already knows the file by its
-// name and would let another Liberation of the same name win. On Windows a
-// font from memory crashes worker threads at their exit (MinGW), so the name
-// is used when it fits the 8-bit code page Qt hands it to FreeType in, else
-// the short (8.3) name, when the volume keeps one.
-QString nameQtCanOpen(const QString& path)
-{
 #if defined(_WIN32)
-    if (!QFileInfo(path).isFile())
-        return {};
-    const auto fits = [](const QString& name) { return QFile::decodeName(QFile::encodeName(name)) == name; };
-    if (fits(path))
-        return path;
-    const std::wstring wide = QDir::toNativeSeparators(path).toStdWString();
-    std::wstring shortName(wide.size() + 1, L'\0');
-    const DWORD n = GetShortPathNameW(wide.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
-    if (n == 0 || n >= shortName.size())
-        return {};
-    shortName.resize(n);
-    const QString name = QString::fromStdWString(shortName);
-    return fits(name) ? name : QString();
-#else
-    Q_UNUSED(path);
-    return {};
-#endif
+bool fitsCodePage(const QString& name)
+{
+    return QFile::decodeName(QFile::encodeName(name)) == name;
 }
+
+// Whether the offscreen platform's own font database reads the fonts: from
+// the folder it was given (not the empty one, ":/").
+bool qtReadsTheFolder()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen")
+        && qEnvironmentVariable("QT_QPA_FONTDIR") != QLatin1String(":/");
+}
+#endif
 
 } // namespace
 
@@ -74,20 +75,44 @@ QStringList drawingFontFiles()
     return files;
 }
 
+QString fontFolderForQt()
+{
+    const QString folder = QDir::toNativeSeparators(fontFolder());
+#if defined(_WIN32)
+    if (fitsCodePage(folder))
+        return folder;
+    const std::wstring wide = folder.toStdWString();
+    std::wstring shortName(wide.size() + 1, L'\0');
+    const DWORD n = GetShortPathNameW(wide.c_str(), shortName.data(), static_cast<DWORD>(shortName.size()));
+    if (n == 0 || n >= shortName.size())
+        return {};
+    shortName.resize(n);
+    const QString name = QString::fromStdWString(shortName);
+    return fitsCodePage(name) ? name : QString();
+#else
+    return folder;
+#endif
+}
+
 QStringList loadDrawingFonts()
 {
     QStringList failed;
+#if defined(_WIN32)
+    if (qtReadsTheFolder()) {
+        for (const QString& path : drawingFontFiles())
+            if (!QFileInfo(path).isFile())
+                failed << path;
+        return failed;
+    }
+#endif
+    // The installed fonts first, here: registered after them, a file takes
+    // the place of a font of the same family and style.
+    QFontDatabase::families();
     for (const QString& path : drawingFontFiles()) {
-        int id = -1;
-        const QString name = nameQtCanOpen(path);
-        if (!name.isEmpty()) {
-            id = QFontDatabase::addApplicationFont(name);
-        } else {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                id = QFontDatabase::addApplicationFontFromData(file.readAll());
-        }
-        if (id < 0)
+        // Read here rather than by name: fontconfig knows the file by its
+        // name already and would let another Liberation of that name win.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || QFontDatabase::addApplicationFontFromData(file.readAll()) < 0)
             failed << path;
     }
     return failed;

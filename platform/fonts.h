@@ -13,13 +13,19 @@ namespace platform {
 /// elsewhere Debian's fonts-liberation folder.
 QStringList drawingFontFiles();
 
-/// After the QGuiApplication exists: registers each of drawingFontFiles()
-/// with QFontDatabase, from any folder (unlike Qt's own font folder, which
-/// Windows hands over in the ANSI code page: a name outside it is reached by
-/// its short name, or the file is read into memory). A registered file takes
-/// the place of an installed font of the same family and style. Returns the
-/// files that could not be loaded (missing or unreadable); drawing then falls
-/// back to the system's fonts.
+/// The folder of drawingFontFiles() named so that the offscreen platform's
+/// own font database can read it (QT_QPA_FONTDIR, which Windows hands over
+/// in the ANSI code page): on Windows the folder's name when the code page
+/// holds it, else its short (8.3) name, else empty; elsewhere the folder.
+QString fontFolderForQt();
+
+/// After the QGuiApplication exists: makes drawingFontFiles() what draws, in
+/// place of any installed font of the same family and style. They are read
+/// into memory and registered with QFontDatabase, except under Windows'
+/// offscreen platform given a font folder (prepareOffscreenDrawing), whose
+/// database reads them itself (fonts from memory crash the MinGW build's
+/// worker threads at exit). Returns the files that could not be loaded
+/// (missing or unreadable); drawing then falls back to the system's fonts.
 QStringList loadDrawingFonts();
 
 } // namespace platform
