@@ -257,6 +257,8 @@ QFont PdfReportFont()
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPointSizeF(kPdfReportPointSize);
+    // Unhinted, the glyphs advance by the same fractions on Linux and Windows.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
