@@ -77,7 +77,7 @@ QStringList drawingFontFiles()
 
 QString fontFolderForQt()
 {
-    const QString folder = QDir::toNativeSeparators(fontFolder());
+    QString folder = QDir::toNativeSeparators(fontFolder());
 #if defined(_WIN32)
     if (fitsCodePage(folder))
         return folder;
