@@ -147,12 +147,13 @@ void GroupWindow::buildTable()
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     table->horizontalHeader()->setSectionsMovable(false);
     table->horizontalHeader()->setStretchLastSection(false);
-    table->horizontalHeader()->setDefaultSectionSize(58);
+    table->horizontalHeader()->setDefaultSectionSize(52);
     table->setColumnWidth(group::kColFile, 130);
-    table->setColumnWidth(group::kColResultName, 210);
-    table->setColumnWidth(group::kColSubject, 230);
+    table->setColumnWidth(group::kColResultName, 190);
+    table->setColumnWidth(group::kColSubject, 190);
     table->setColumnWidth(group::kColDate, 85);
-    table->setColumnWidth(group::kColNorm, 140);
+    table->setColumnWidth(group::kColNorm, 100);
+    table->setColumnWidth(group::kColMean, 64);
     table->setColumnWidth(group::kColBelow, 95);
     table->setColumnWidth(group::kColAbove, 95);
     table->setTabKeyNavigation(false);
