@@ -3,6 +3,8 @@
 #include "dialogflags.h"
 #include "errorbox.h"
 
+#include "export/summarydocument.h"
+
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -136,15 +138,26 @@ bool QtGroupDialogs::chooseExport(QWidget* parent, ExportChoice& choice)
 
 std::optional<QString> QtGroupDialogs::chooseSummaryFile(QWidget* parent, const QString& start)
 {
+    // The filter picks the format: a name without .xlsx or .csv gets the
+    // extension of the filter chosen.
+    const QString xlsx = QStringLiteral("Книга Excel (*.xlsx)"), csv = QStringLiteral("Таблица CSV (*.csv)");
     QFileDialog d(parent, QStringLiteral("Сводная таблица"), start);
     d.setWindowFlags(kDialogFlags);
     d.setOptions(dialogOptions());
     d.setAcceptMode(QFileDialog::AcceptSave);
-    d.setNameFilter(QStringLiteral("Таблица CSV (*.csv)"));
-    d.setDefaultSuffix(QStringLiteral("csv"));
+    d.setNameFilters({xlsx, csv});
+    const bool startsCsv = start.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    d.selectNameFilter(startsCsv ? csv : xlsx);
+    d.setDefaultSuffix(startsCsv ? QStringLiteral("csv") : QStringLiteral("xlsx"));
+    QObject::connect(&d, &QFileDialog::filterSelected, &d, [&d, csv](const QString& filter) {
+        d.setDefaultSuffix(filter == csv ? QStringLiteral("csv") : QStringLiteral("xlsx"));
+    });
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return std::nullopt;
-    return d.selectedFiles().constFirst();
+    QString chosen = d.selectedFiles().constFirst();
+    if (!exporting::SummaryFormatOfName(chosen))
+        chosen += d.selectedNameFilter() == csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
+    return chosen;
 }
 
 std::unique_ptr<QMessageBox> QtGroupDialogs::makeReplaceQuestion(QWidget* parent, int count)

@@ -35,8 +35,8 @@ public:
     virtual std::optional<QString> chooseFolder(QWidget* parent, const QString& start) = 0;
     /// The export's folder and outputs, starting from `choice`; false on Cancel.
     virtual bool chooseExport(QWidget* parent, ExportChoice& choice) = 0;
-    /// The summary's file, starting at `start`; the name ends in the
-    /// extension of the filter chosen. nullopt on Cancel.
+    /// The summary's file, starting at `start`: .xlsx or .csv, the save
+    /// dialog's filter picks. nullopt on Cancel.
     virtual std::optional<QString> chooseSummaryFile(QWidget* parent, const QString& start) = 0;
     /// "Заменить N существующих файлов?" with Да / Нет / Отмена.
     virtual ReplaceAnswer askReplace(QWidget* parent, int count) = 0;

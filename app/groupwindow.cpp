@@ -503,7 +503,7 @@ void GroupWindow::saveSummary()
     const QString folder
         = s->value(QStringLiteral("summary/folder"), exporting::ResultsDir(workFolder_)).toString();
     const std::optional<QString> file
-        = dialogs_->chooseSummaryFile(this, QDir(folder).filePath(QStringLiteral("Сводная таблица.csv")));
+        = dialogs_->chooseSummaryFile(this, QDir(folder).filePath(QStringLiteral("Сводная таблица.xlsx")));
     if (!file)
         return;
     s->setValue(QStringLiteral("summary/folder"), QFileInfo(*file).absolutePath());

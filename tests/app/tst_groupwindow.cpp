@@ -397,6 +397,18 @@ void TestGroupWindow::summaryEqualsTheSummaryCommand()
     QCOMPARE(dialogs_->resultLines.size(), 1);
     QVERIFY(dialogs_->resultLines.front().startsWith(QDir::toNativeSeparators(path("in/c.txt"))));
     QVERIFY(dialogs_->resultText.contains(QStringLiteral("строк 3")));
+
+    // The workbook, as summary writes it: it differs in the creation time
+    // alone, whose digits are as many.
+    dialogs_->summaryFile = path("out/group.xlsx");
+    window_->saveSummary();
+    waitForWork();
+    const fixtures::CliRun xlsx
+        = fixtures::runCli({"--config", path("key.ini"), "summary", path("in"), "-o", path("cli.xlsx")});
+    QCOMPARE(xlsx.exitCode, 1);
+    const QByteArray ours = fixtures::readFile(path("out/group.xlsx"));
+    QVERIFY(ours.startsWith("PK"));
+    QCOMPARE(ours.size(), fixtures::readFile(path("cli.xlsx")).size());
 }
 
 void TestGroupWindow::waysInFromTheMainWindow()
