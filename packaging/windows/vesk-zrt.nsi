@@ -59,6 +59,7 @@ Var AllUsers
 Var ModeUser
 Var ModeAll
 Var InstDirGiven
+Var Params
 
 !insertmacro MUI_PAGE_WELCOME
 Page custom ModePage ModePageLeave
@@ -86,17 +87,26 @@ Page custom ModePage ModePageLeave
   ${EndIf}
 !macroend
 
-; SetShellVarContext and the registry root (SHCTX) of the mode; for every user
-; an administrator is needed: a user who is none starts the installer again,
-; elevated, with the same choice.
-!macro EnterMode un
+; SetShellVarContext and the registry root (SHCTX) of the mode. For every
+; user an administrator is needed: a user who is none (IsUserAnAdmin stays
+; false until UAC has elevated the process) starts TARGET again, elevated,
+; with ARGS; a copy that was elevated and still is none gives up.
+!macro EnterMode TARGET ARGS
   ${If} $AllUsers == 1
-    UserInfo::GetAccountType
-    Pop $0
-    ${If} $0 != "admin"
+    System::Call 'shell32::IsUserAnAdmin() i .r0'
+    ${If} $0 == 0
       ${GetParameters} $1
-      ExecShell "runas" "$EXEPATH" "/ALLUSERS $1"
-      SetErrorLevel 740 ; ERROR_ELEVATION_REQUIRED: the elevated copy goes on
+      ClearErrors
+      ${GetOptions} $1 "/ELEVATED" $2
+      ${If} ${Errors}
+        ExecShell "runas" "${TARGET}" "/ELEVATED ${ARGS}"
+        SetErrorLevel 740 ; ERROR_ELEVATION_REQUIRED: the elevated copy goes on
+      ${Else}
+        ${IfNot} ${Silent}
+          MessageBox MB_ICONSTOP "Для всех пользователей нужны права администратора."
+        ${EndIf}
+        SetErrorLevel 5 ; ERROR_ACCESS_DENIED
+      ${EndIf}
       Quit
     ${EndIf}
     SetShellVarContext all
@@ -108,16 +118,16 @@ Page custom ModePage ModePageLeave
 Function .onInit
   StrCpy $InstDirGiven $INSTDIR
   StrCpy $AllUsers 0
-  ${GetParameters} $0
+  ${GetParameters} $Params
   ClearErrors
-  ${GetOptions} $0 "/ALLUSERS" $1
+  ${GetOptions} $Params "/ALLUSERS" $1
   ${IfNot} ${Errors}
     StrCpy $AllUsers 1
   ${EndIf}
   !insertmacro DefaultFolder
   ${If} ${Silent}
   ${OrIf} $AllUsers == 1
-    !insertmacro EnterMode ""
+    !insertmacro EnterMode "$EXEPATH" "/ALLUSERS $Params"
   ${EndIf}
 FunctionEnd
 
@@ -145,7 +155,7 @@ Function ModePageLeave
     StrCpy $AllUsers 0
   ${EndIf}
   !insertmacro DefaultFolder
-  !insertmacro EnterMode ""
+  !insertmacro EnterMode "$EXEPATH" "/ALLUSERS $Params"
 FunctionEnd
 
 Section "vesk-zrt"
@@ -196,7 +206,11 @@ Function un.onInit
   ${If} $0 == $INSTDIR
     StrCpy $AllUsers 1
   ${EndIf}
-  !insertmacro EnterMode "un."
+  StrCpy $Params ""
+  ${If} ${Silent}
+    StrCpy $Params "/S"
+  ${EndIf}
+  !insertmacro EnterMode "$INSTDIR\uninstall.exe" "$Params"
 FunctionEnd
 
 Section "Uninstall"
