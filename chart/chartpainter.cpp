@@ -3,6 +3,7 @@
 #include "chartfonts.h"
 
 #include <QFontMetrics>
+#include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QPen>
 
@@ -33,10 +34,19 @@ qreal deviceThickness(int logical, qreal ratio)
     return std::max<qreal>(1, std::floor(logical * ratio + 1e-6));
 }
 
+// On paper (a PDF, a printer) the chart is scaled to the page: a line is
+// then one chart pixel wide at that scale, its dashes with it, where a
+// cosmetic pen would be one printer dot, a hairline.
+bool onPaper(const QPainter& p)
+{
+    return dynamic_cast<const QPagedPaintDevice*>(p.device()) != nullptr;
+}
+
 QPen linePen(const QPainter& p, const QColor& color, const QList<qreal>& pattern = {})
 {
-    QPen pen(color, deviceThickness(1, ratioOf(p)));
-    pen.setCosmetic(true);
+    const bool paper = onPaper(p);
+    QPen pen(color, paper ? 1.0 : deviceThickness(1, ratioOf(p)));
+    pen.setCosmetic(!paper);
     pen.setCapStyle(Qt::FlatCap);
     if (!pattern.isEmpty())
         pen.setDashPattern(pattern);

@@ -23,7 +23,9 @@ inline const QColor kGray{0x80, 0x80, 0x80};
 
 /// Paints the whole chart of `model` into `rect` of `painter`'s device and
 /// returns the layout it used (the plotting rectangle, the N+ points in
-/// pixels). The painter's state is restored afterwards.
+/// pixels). The painter's state is restored afterwards. On a paged device
+/// (a PDF, a printer) lines are one chart pixel wide at the painter's scale,
+/// their dashes with them, instead of one device pixel.
 ChartLayout paint(QPainter& painter, const QRect& rect, const ChartModel& model);
 
 /// The chart painted into a new RGB32 image of `size`, device pixel ratio 1.

@@ -6,9 +6,7 @@
 // paint function; the report follows below it in the report's monospace font
 // at 10 pt, each line wrapped at the text width, continued on further pages.
 // Every page carries its number at the foot ("стр. 1 из 2"). The text is real
-// text, so it can be searched and copied out; the one embedded font is the
-// report's (the chart's lettering is drawn as outlines, with an invisible
-// copy in that font for searching).
+// text in embedded fonts, so it can be searched and copied out.
 //
 // Pages are laid out and drawn one at a time, so a long report costs time,
 // not memory: the lines are read twice, once to count the pages (every foot

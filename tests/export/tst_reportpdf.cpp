@@ -169,6 +169,15 @@ void TestReportPdf::chartAcrossTheTop()
     QVERIFY(count(chartArea, qRgb(0xFF, 0xFF, 0xFF)) > 100000); // the plotting area
     QVERIFY(count(chartArea, qRgb(0xFF, 0x00, 0x00)) > 1000); // N- bars
     QVERIFY(count(chartArea, qRgb(0x00, 0x00, 0xFF)) > 100); // N+ markers
+    // The lines print a chart pixel wide (about 0.45 pt), not as hairlines:
+    // the N+ line and the mean's dashes come out in full blue beside the markers.
+    int blue = 0;
+    for (int y = chartArea.top(); y <= chartArea.bottom(); ++y)
+        for (int x = chartArea.left(); x <= chartArea.right(); ++x) {
+            const QRgb c = page.pixel(x, y);
+            blue += qBlue(c) > 200 && qRed(c) < 100 && qGreen(c) < 100;
+        }
+    QVERIFY2(blue > 1200, qPrintable(QString::number(blue)));
     // The report below it is black on white; the margins stay empty.
     const QRect below(QPoint(0, chartBottom + 5), QPoint(page.width() - 1, page.height() - 1));
     QCOMPARE(count(below, qRgb(0xFF, 0x00, 0x00)), 0);
