@@ -6,9 +6,11 @@
 
 #include "export/summarydocument.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <limits>
 #include <memory>
@@ -69,6 +71,7 @@ private slots:
     void cli_data();
     void cli();
     void cliFileKeepsGoodRows();
+    void cliWorkbook();
 
 private:
     QString path(const QString& name) const { return dir->filePath(name); }
@@ -486,6 +489,23 @@ void TestSummaryTable::cliFileKeepsGoodRows()
         "vesk-zrt-cli: Cannot create file " + path("no/such/dir.csv").toUtf8() + ".\nvesk-zrt-cli: "
             + QStringLiteral("Такой папки нет: выберите существующую папку.\n").toUtf8());
     QVERIFY(!QFileInfo::exists(path("no")));
+}
+
+void TestSummaryTable::cliWorkbook()
+{
+    // The cells themselves are read back in tst_summaryworkbook; here, on every
+    // system, the command writes the workbook of the table made in process.
+    QVERIFY(fixtures::writeResultFile(path("good.cry"), fixtures::joinLines(fixtures::validLines())));
+    const fixtures::CliRun r = fixtures::runCli(
+        {"--config", path("key.ini"), "summary", path("good.cry"), path("missing.cry"), "-o", path("t.XLSX")},
+        60000, {"SOURCE_DATE_EPOCH=1700000000"});
+    QCOMPARE(r.exitCode, 1);
+    const QByteArray written = fixtures::readFile(path("t.XLSX"));
+    QVERIFY(written.startsWith("PK\x03\x04"));
+    const SummaryTable table = BuildSummary({path("good.cry"), path("missing.cry")}, key());
+    QCOMPARE(written,
+        SummaryWorkbook(table, {.created = QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc())}));
+    QVERIFY(SummaryWorkbook(table, {}) != written); // another creation time
 }
 
 QTEST_GUILESS_MAIN(TestSummaryTable)
