@@ -181,7 +181,7 @@ std::map<QString, QByteArray> unzipAll(const QByteArray& zip, const QString& scr
 /// number's <v>.
 struct SheetCell {
     bool string = false;
-    QString value;
+    QString value; // cppcheck-suppress unusedStructMember ; read through the map's iterators
 };
 using Sheet = std::map<std::pair<int, int>, SheetCell>;
 
