@@ -10,7 +10,6 @@
 #include "files/fs.h"
 #include "files/journal.h"
 #include "files/messages.h"
-#include "platform/console.h"
 #include "resultfile/errors.h"
 #include "resultfile/resultfile.h"
 
@@ -34,17 +33,6 @@ namespace {
 constexpr std::size_t kChunk = 128;
 // Threads that flush a chunk's files: they wait for the disk, not the CPU.
 constexpr int kSyncThreads = 16;
-
-bool isResultFileName(const QString& name)
-{
-    return name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)
-        || name.endsWith(QLatin1String(".cry"), Qt::CaseInsensitive);
-}
-
-QString cannotOpen(const QString& path)
-{
-    return QString::fromUtf8(resultfile::msg::kCannotOpenFile).arg(path);
-}
 
 // What one input is to become.
 struct Plan {
@@ -83,42 +71,6 @@ QString publishError(const files::PublishResult& r, const QString& target)
 }
 
 } // namespace
-
-std::vector<BatchInput> CollectInputs(const QStringList& paths)
-{
-    std::vector<BatchInput> inputs;
-    for (const QString& path : paths) {
-        if (fs::lookUpTarget(path).kind != Kind::Directory) {
-            inputs.push_back({path, QString()}); // opening it tells what is wrong, if anything
-            continue;
-        }
-        const QDir dir(path);
-        std::vector<BatchInput> found;
-        for (const fs::FolderEntry& e : fs::listFolder(path).value_or(std::vector<fs::FolderEntry>{})) {
-            const QString name = e.decodable ? e.name : platform::shownBytes(e.raw);
-            if (!isResultFileName(name))
-                continue;
-            const QString filePath = dir.filePath(name);
-            Kind kind = e.kind;
-            if (kind == Kind::Symlink && e.decodable)
-                kind = fs::lookUpTarget(filePath).kind;
-            if (kind == Kind::Directory)
-                continue;
-            // Never left out silently: a name Qt cannot pass on, or a FIFO or
-            // device that would keep a worker waiting, fails here by name.
-            const bool openable = e.decodable && kind == Kind::Regular;
-            found.push_back({filePath, openable ? QString() : cannotOpen(filePath)});
-        }
-        // Plain code-point order: which of two same-named files wins must not
-        // depend on the user's locale.
-        std::sort(found.begin(), found.end(),
-            [](const BatchInput& a, const BatchInput& b) { return a.path < b.path; });
-        if (found.empty())
-            inputs.push_back({path, QString::fromUtf8(msg::kNoInputs).arg(path)});
-        inputs.insert(inputs.end(), found.begin(), found.end());
-    }
-    return inputs;
-}
 
 BatchSummary RunBatchExport(
     const BatchOptions& options, const resultfile::ScrambleKey& key, const BatchProgress& progress)

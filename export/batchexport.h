@@ -21,6 +21,7 @@
 // flush is done each input's outputs are renamed into place and the folder
 // is synced.
 
+#include "batchinputs.h"
 #include "batchoutputs.h"
 
 #include "resultfile/scramblekey.h"
@@ -45,26 +46,6 @@ struct BatchOptions {
     /// Polled between files; when it returns true the run stops, removes its
     /// temporaries and returns what was done so far.
     std::function<bool()> stopRequested;
-};
-
-/// One input, as listed for the export: a file, or a path that failed before
-/// it could be read (a folder without result files, a name that is not
-/// valid in the file-name encoding, a FIFO or device).
-struct BatchInput {
-    QString path;
-    QString error; ///< empty for a file to export
-};
-
-/// The files to export: each path that is not a folder as it is, and each
-/// folder's *.txt and *.cry entries (any case) that are not folders, in
-/// code-point order of their names. An entry that is not a regular file, or
-/// whose name cannot be decoded (shown with \xHH for the bad bytes), is
-/// listed with "Cannot open file" as its error, never left out.
-std::vector<BatchInput> CollectInputs(const QStringList& paths);
-
-struct BatchFailure {
-    QString path;
-    QString message; ///< the user's message, as raised
 };
 
 struct BatchSummary {
