@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace files {
 
 namespace {
@@ -83,15 +85,16 @@ bool RecoverFolder(const QString& folder)
                 {f[3].toULongLong(), f[4].toULongLong()}});
         }
         bool undone = true;
-        for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
-            if (fs::lookUp(e->aside).kind != fs::Kind::Missing) {
+        std::reverse(entries.begin(), entries.end()); // undone last first
+        for (const Entry& e : entries) {
+            if (fs::lookUp(e.aside).kind != fs::Kind::Missing) {
                 // The old file was moved aside: it goes back over whatever is there.
-                undone = fs::renameReplace(e->aside, e->target) == fs::Status::Ok && undone;
-            } else if (fs::lookUp(e->temporary).kind == fs::Kind::Missing) {
+                undone = fs::renameReplace(e.aside, e.target) == fs::Status::Ok && undone;
+            } else if (fs::lookUp(e.temporary).kind == fs::Kind::Missing) {
                 // Published where no file was: removed while it is still ours.
-                const fs::Entry there = fs::lookUp(e->target);
-                if (there.kind == fs::Kind::Regular && there.id == e->id)
-                    undone = fs::removeEntry(e->target) && undone;
+                const fs::Entry there = fs::lookUp(e.target);
+                if (there.kind == fs::Kind::Regular && there.id == e.id)
+                    undone = fs::removeEntry(e.target) && undone;
             }
         }
         if (!undone || !RemoveJournal(folder))
