@@ -66,10 +66,6 @@ files::InputSet inputSet()
     return inputs;
 }
 
-} // namespace
-
-namespace {
-
 template <class Content> void writeOutputOf(const QString& path, const Content& content)
 {
     if (path == QLatin1String("-")) {
