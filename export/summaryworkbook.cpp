@@ -107,9 +107,10 @@ struct BookDeleter {
 
 QByteArray SummaryWorkbook(const SummaryTable& table, const WorkbookOptions& options)
 {
-    const QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/vesk-summary-XXXXXX"));
+    const QString scratchPattern = QDir::tempPath() + QStringLiteral("/vesk-summary-XXXXXX");
+    const QTemporaryDir scratch(scratchPattern);
     if (!scratch.isValid())
-        fail(QString::fromUtf8(files::msg::kCannotCreate).arg(QDir::toNativeSeparators(scratch.path())));
+        fail(QString::fromUtf8(files::msg::kCannotCreate).arg(QDir::toNativeSeparators(scratchPattern)));
     const QString file = scratch.filePath(QStringLiteral("summary.xlsx"));
 #ifdef Q_OS_WIN
     // The library opens its output by a UTF-8 name, its scratch files by an

@@ -107,6 +107,7 @@ private slots:
     void russianCsvImport();
     void emptyTable();
     void tooManyRows();
+    void noScratchFolder();
 
 private:
     QString path(const QString& name) const { return dir->filePath(name); }
@@ -384,6 +385,19 @@ void TestSummaryWorkbook::tooManyRows()
         QString::fromUtf8(msg::kWorkbookFailed).arg(QString::fromUtf8(msg::kTooManyRows).arg(1048576)));
     QCOMPARE(
         QDir(path("tmp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestSummaryWorkbook::noScratchFolder()
+{
+    // A file where the temporary folder should be: the command says where it
+    // tried, and writes nothing.
+    QVERIFY(fixtures::writeResultFile(path("tmpfile"), {}));
+    const fixtures::CliRun r = summary({"-o", "t.xlsx"}, {"TMPDIR=" + path("tmpfile")});
+    QCOMPARE(r.exitCode, 1);
+    const QString expected = QString::fromUtf8(msg::kWorkbookFailed)
+                                 .arg("Cannot create file " + path("tmpfile") + "/vesk-summary-XXXXXX");
+    QVERIFY2(r.err.endsWith((expected + ".\n").toUtf8()), r.err.constData());
+    QVERIFY(!QFileInfo::exists(path("t.xlsx")));
 }
 
 QTEST_GUILESS_MAIN(TestSummaryWorkbook)
