@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeView>
@@ -203,6 +205,13 @@ std::unique_ptr<QMessageBox> QtFileChooser::makeCreateFolderQuestion(QWidget* pa
 bool FileChooser::askCreateFolder(QWidget* parent, const QString& path)
 {
     return QtFileChooser::makeCreateFolderQuestion(parent, path)->exec() == QMessageBox::Yes;
+}
+
+bool FileChooser::choosePrinter(QWidget* parent, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowFlags(kDialogFlags);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 SaveEditsAnswer FileChooser::askSaveEdits(QWidget* parent)

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QFileDialog;
+class QPrinter;
 class QMessageBox;
 class QWidget;
 
@@ -73,6 +74,10 @@ public:
     /// Asks whether the missing folder at `path` is to be created
     /// (kCreateFolderQuestion, Да / Нет); modal.
     virtual bool askCreateFolder(QWidget* parent, const QString& path);
+    /// Shows the system's print dialog for `printer`; false on Cancel. On
+    /// confirmation `printer` is set up as the user chose (a printer, or a
+    /// file to print into).
+    virtual bool choosePrinter(QWidget* parent, QPrinter& printer);
 };
 
 /// The real dialogs: the system's own on Windows; elsewhere Qt's, never the

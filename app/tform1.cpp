@@ -154,6 +154,8 @@ void TForm1::buildCommands()
     mmChart->setObjectName(QStringLiteral("mmChart"));
     mmPdf = addCommand(mmSave, QStringLiteral("PDF"), [this] { mmPdfClick(); });
     mmPdf->setObjectName(QStringLiteral("mmPdf"));
+    mmPrint = addCommand(mmSave, QStringLiteral("Print..."), [this] { mmPrintClick(); });
+    mmPrint->setObjectName(QStringLiteral("mmPrint"));
     // Windows lets us change the window's real system menu (FormCreate).
     if (HasNativeSystemMenu())
         return;

@@ -70,6 +70,10 @@ inline constexpr char16_t kChartIncomplete[]
     = u"График не записан: последний файл открыт с ошибкой, и на графике нет его результата. "
       u"Откройте этот файл ещё раз или другой файл результата";
 
+/// Save > Print...'s failure when the printer refuses the job; %1 is its name.
+inline constexpr char16_t kPrintFailed[]
+    = u"Не удалось напечатать на принтере «%1»: проверьте, что он включён и подключён, или выберите другой";
+
 /// The open dialog's filter, "shown text|patterns".
 inline constexpr char16_t kOpenFilter[] = u"Data files (*.txt;*.cry)|*.TXT;*CRY";
 
@@ -99,6 +103,9 @@ public:
     /// shown on A4 pages of a PDF document (tform1_save.cpp). Refused as
     /// Save > Chart is.
     void mmPdfClick();
+    /// Save > Print...: prints what Save > PDF writes, the same pages, through
+    /// the system's print dialog (tform1_print.cpp). Refused as Save > Chart is.
+    void mmPrintClick();
     /// A command of the window menu: IDM_ABOUT shows the About window,
     /// IDM_GROUP the group window; the window commands (kSc*) restore,
     /// minimise, maximise or close.
@@ -172,6 +179,7 @@ public:
     QAction* mmAnalysis = nullptr;
     QAction* mmChart = nullptr;
     QAction* mmPdf = nullptr;
+    QAction* mmPrint = nullptr;
     /// The window menu: the system menu's place, at the menu bar's right end.
     /// Both null where the window's real system menu is used (Windows).
     QToolButton* windowMenuButton = nullptr;

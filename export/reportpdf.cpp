@@ -267,6 +267,12 @@ QString PdfPageFoot(int page, int pageCount)
     return QStringLiteral("стр. %1 из %2").arg(page).arg(pageCount);
 }
 
+QPageLayout PdfPageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+        QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm), QPageLayout::Millimeter);
+}
+
 QString PdfCreator()
 {
     return QStringLiteral("vesk-zrt ") + QLatin1String(vesk::kVersion);
@@ -323,8 +329,7 @@ void WriteReportPdf(QIODevice& out, const QString& title, ReportLines& lines, co
 {
     QPdfWriter writer(&out);
     writer.setResolution(kResolution);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-        QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm), QPageLayout::Millimeter));
+    writer.setPageLayout(PdfPageLayout());
     writer.setTitle(title);
     writer.setCreator(PdfCreator());
     QPainter painter;

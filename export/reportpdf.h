@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QPageLayout>
 #include <QString>
 
 #include <exception>
@@ -43,6 +44,10 @@ QString PdfPageFoot(int page, int pageCount);
 
 /// The document's creator entry: "vesk-zrt" and the version.
 QString PdfCreator();
+
+/// The pages' layout: A4 portrait, kPdfMarginMm on every side; a printer
+/// is given it too, so that a printout has the document's pages.
+QPageLayout PdfPageLayout();
 
 /// Polled while pages are laid out and drawn (at least every few
 /// milliseconds); true ends the render by throwing RenderStopped.

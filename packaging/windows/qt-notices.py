@@ -38,7 +38,7 @@ def read(folder, name):
 def main():
     src, version = sys.argv[1], sys.argv[2]
     out = [
-        f"Third-party code inside Qt {version} (Qt6Core, Qt6Gui, Qt6Widgets and the plugins)",
+        f"Third-party code inside Qt {version} (Qt6Core, Qt6Gui, Qt6Widgets, Qt6PrintSupport and the plugins)",
         "=" * 78,
         "",
         "Qt itself is under the GNU LGPL version 3 (LGPL-3.0-only.txt). These are",

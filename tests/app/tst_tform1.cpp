@@ -58,6 +58,7 @@ public:
         return SaveEditsAnswer::Discard;
     }
     bool askCreateFolder(QWidget*, const QString&) override { return false; }
+    bool choosePrinter(QWidget*, QPrinter&) override { return false; }
     int editsAsked = 0;
 };
 
@@ -253,7 +254,9 @@ void TestForm1::startState()
     QCOMPARE(captions, (QStringList{"Open", "Save"}));
     QCOMPARE(form.mmAnalysis->text(), QStringLiteral("Analysis"));
     QCOMPARE(form.mmChart->text(), QStringLiteral("Chart"));
-    QCOMPARE(form.mmSave->actions(), (QList<QAction*>{form.mmAnalysis, form.mmChart, form.mmPdf}));
+    QCOMPARE(
+        form.mmSave->actions(), (QList<QAction*>{form.mmAnalysis, form.mmChart, form.mmPdf, form.mmPrint}));
+    QCOMPARE(form.mmPrint->text(), QStringLiteral("Print..."));
     QCOMPARE(form.mmPdf->text(), QStringLiteral("PDF"));
     for (QAction* a : form.findChildren<QAction*>())
         QVERIFY2(a->shortcut().isEmpty(), qPrintable(a->text()));

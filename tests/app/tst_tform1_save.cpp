@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -41,6 +42,8 @@ public:
     std::deque<bool> replaceAnswers;
     std::deque<SaveEditsAnswer> editAnswers;
     std::deque<bool> createAnswers;
+    std::optional<QString> printTo; // the file the print dialog prints into; nullopt: Cancel
+    int printAsked = 0;
     QStringList createAsked;
     QList<exporting::SaveDialogState> saveShown;
     QStringList replaceAsked;
@@ -73,6 +76,15 @@ public:
         const bool yes = replaceAnswers.front();
         replaceAnswers.pop_front();
         return yes;
+    }
+    bool choosePrinter(QWidget*, QPrinter& printer) override
+    {
+        ++printAsked;
+        if (!printTo)
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(*printTo);
+        return true;
     }
     bool askCreateFolder(QWidget*, const QString& path) override
     {
@@ -122,6 +134,7 @@ private slots:
     void cancelWritesNothing();
     void pdfItemAndItsDialog();
     void pdfIsTheMemoAndTheChartAsShown();
+    void printIsWhatSavePdfWrites();
     void pdfExtensionRule_data();
     void pdfExtensionRule();
     void noBringsTheDialogBack_data();
@@ -722,7 +735,8 @@ void TestForm1Save::noQuestionWithoutUnsavedEdits()
 void TestForm1Save::pdfItemAndItsDialog()
 {
     // The third item of Save, after Chart.
-    QCOMPARE(form_->mmSave->actions(), (QList<QAction*>{form_->mmAnalysis, form_->mmChart, form_->mmPdf}));
+    QCOMPARE(form_->mmSave->actions(),
+        (QList<QAction*>{form_->mmAnalysis, form_->mmChart, form_->mmPdf, form_->mmPrint}));
     QCOMPARE(form_->mmPdf->text(), QStringLiteral("PDF"));
     QVERIFY(form_->mmPdf->isEnabled());
 
@@ -769,6 +783,44 @@ void TestForm1Save::pdfIsTheMemoAndTheChartAsShown()
     QVERIFY(!text.contains(QStringLiteral("Номер задания")));
     QVERIFY(text.contains(QStringLiteral("последняя строка")));
     QVERIFY(text.contains(QStringLiteral("Испытуемый: Сидоров П. П.")));
+}
+
+// Printed into a file through the print dialog: the same pages, the same text.
+void TestForm1Save::printIsWhatSavePdfWrites()
+{
+#if defined(_WIN32)
+    QSKIP("the documents are read back with poppler-utils, Linux programs; the Linux run does it");
+#endif
+    QTextCursor cursor(form_->meAnalysis->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("Заключение: в пределах нормы; Ωμέγα."));
+    for (int i = 0; i < 80; ++i) // a second page
+        cursor.insertText(QChar::ParagraphSeparator + QStringLiteral("строка %1").arg(i));
+    const QString saved = path(QStringLiteral("saved.pdf")), printed = path(QStringLiteral("printed.pdf"));
+    chooser_->saveAnswers = {saved};
+    form_->mmPdf->trigger();
+    chooser_->printTo = printed;
+    form_->mmPrint->trigger();
+    QVERIFY(errors_.isEmpty());
+    QCOMPARE(chooser_->printAsked, 1);
+    QCOMPARE(fixtures::pdfInfo(printed).value("Pages"), fixtures::pdfInfo(saved).value("Pages"));
+    QCOMPARE(fixtures::pdfInfo(printed).value("Pages"), QStringLiteral("2"));
+    QCOMPARE(fixtures::pdfText(printed), fixtures::pdfText(saved));
+    QVERIFY(fixtures::pdfText(printed).contains(QStringLiteral("Заключение: в пределах нормы; Ωμέγα.")));
+    // Printing into a file replaces it whole: nothing else is left in the folder.
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
+        (QStringList{"in.cry", "printed.pdf", "saved.pdf"}));
+
+    // Cancel prints nothing; after a failed Open, printing is refused as Save > PDF is.
+    chooser_->printTo.reset();
+    form_->mmPrint->trigger();
+    QVERIFY(errors_.isEmpty());
+    chooser_->editAnswers = {SaveEditsAnswer::Discard};
+    open(fixtures::joinLines(fixtures::validLines().mid(0, 10)));
+    errors_.clear();
+    form_->mmPrint->trigger();
+    QCOMPARE(errors_, QStringList{QString::fromUtf16(kChartIncomplete) + '.'});
+    QCOMPARE(chooser_->printAsked, 2);
 }
 
 void TestForm1Save::pdfExtensionRule_data()
