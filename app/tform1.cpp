@@ -118,6 +118,7 @@ void TForm1::buildPanel()
 
     meAnalysis = new QPlainTextEdit(paTest);
     meAnalysis->setObjectName(QStringLiteral("meAnalysis"));
+    meAnalysis->setAccessibleName(QStringLiteral("Отчёт"));
     meAnalysis->setGeometry(kMemoRect);
     meAnalysis->setFont(ReportFont());
     meAnalysis->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -19,6 +19,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -398,17 +401,27 @@ void TestGroupWindow::summaryEqualsTheSummaryCommand()
     QVERIFY(dialogs_->resultLines.front().startsWith(QDir::toNativeSeparators(path("in/c.txt"))));
     QVERIFY(dialogs_->resultText.contains(QStringLiteral("строк 3")));
 
-    // The workbook, as summary writes it: it differs in the creation time
-    // alone, whose digits are as many.
+    // The workbook, as summary writes it, read back by openpyxl: the same
+    // sheets and cells (the creation time differs).
     dialogs_->summaryFile = path("out/group.xlsx");
     window_->saveSummary();
     waitForWork();
     const fixtures::CliRun xlsx
         = fixtures::runCli({"--config", path("key.ini"), "summary", path("in"), "-o", path("cli.xlsx")});
     QCOMPARE(xlsx.exitCode, 1);
-    const QByteArray ours = fixtures::readFile(path("out/group.xlsx"));
-    QVERIFY(ours.startsWith("PK"));
-    QCOMPARE(ours.size(), fixtures::readFile(path("cli.xlsx")).size());
+    QVERIFY(fixtures::readFile(path("out/group.xlsx")).startsWith("PK"));
+#if defined(VESK_PYTHON3)
+    const auto book = [](const QString& file) {
+        const fixtures::CliRun r = fixtures::runProgram(QStringLiteral(VESK_PYTHON3),
+            {QStringLiteral(VESK_SOURCE_DIR "/tests/export/read_workbook.py"), file});
+        QJsonObject o = QJsonDocument::fromJson(r.out).object();
+        o.remove(QStringLiteral("created"));
+        return o;
+    };
+    const QJsonObject ours = book(path("out/group.xlsx"));
+    QCOMPARE(ours["sheets"].toArray().at(0).toObject()["rows"].toArray().size(), 4);
+    QCOMPARE(ours, book(path("cli.xlsx")));
+#endif
 }
 
 void TestGroupWindow::waysInFromTheMainWindow()
@@ -447,23 +460,31 @@ void TestGroupWindow::everyControlHasAName()
     list(path("in"));
     window_->exportProgress->show();
     window_->cancelButton->show();
+    // The controls a screen reader stops at, in both windows.
+    TForm1 form(key());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.openChosenFile(path("in/a.cry")); // the chart and the report show
     int checked = 0;
-    for (QWidget* w : window_->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window_.get()))
-            continue;
-        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-        if (!a)
-            continue;
-        const QAccessible::Role role = a->role();
-        if (role != QAccessible::PushButton && role != QAccessible::EditableText && role != QAccessible::Table
-            && role != QAccessible::ProgressBar && role != QAccessible::CheckBox
-            && role != QAccessible::ButtonMenu)
-            continue;
-        ++checked;
-        QVERIFY2(!a->text(QAccessible::Name).isEmpty(),
-            qPrintable(w->metaObject()->className() + w->objectName()));
+    for (QWidget* top : {static_cast<QWidget*>(window_.get()), static_cast<QWidget*>(&form)}) {
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(top))
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            if (!a)
+                continue;
+            const QAccessible::Role role = a->role();
+            if (role != QAccessible::PushButton && role != QAccessible::EditableText
+                && role != QAccessible::Table && role != QAccessible::ProgressBar
+                && role != QAccessible::CheckBox && role != QAccessible::ButtonMenu
+                && role != QAccessible::Chart)
+                continue;
+            ++checked;
+            QVERIFY2(!a->text(QAccessible::Name).isEmpty(),
+                qPrintable(w->metaObject()->className() + w->objectName()));
+        }
     }
-    QVERIFY(checked >= 7);
+    QVERIFY(checked >= 10);
     // The table's cells read as words, not signs: "9, ниже полосы".
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(window_->table);
     QAccessibleTableInterface* cells = table->tableInterface();
