@@ -610,7 +610,10 @@ OutputFile OutputFile::createNew(const QString& path, Status& status)
     const HANDLE h = CreateFileW(native(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
         nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
+        const bool denied = GetLastError() == ERROR_ACCESS_DENIED;
         status = statusOfLastError();
+        if (denied) // a new name refused: the folder is not writable, as _wopen says
+            lastErrorNumber = errno = EACCES;
         return {};
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
