@@ -41,18 +41,15 @@ QString pdfName(const QString& resultName)
 
 } // namespace
 
-const std::vector<OutputKind>& BatchOutputs(bool pdf)
+std::vector<OutputKind> BatchOutputs(bool pdf)
 {
-    static const std::vector<OutputKind> kinds{
+    std::vector<OutputKind> kinds{
         {&reportName, &reportBytes},
         {&chartName, &chartBytes},
     };
-    static const std::vector<OutputKind> withPdf{
-        {&reportName, &reportBytes},
-        {&chartName, &chartBytes},
-        {&pdfName, &RenderResultPdf, &WriteResultPdf},
-    };
-    return pdf ? withPdf : kinds;
+    if (pdf)
+        kinds.push_back({&pdfName, &RenderResultPdf, &WriteResultPdf});
+    return kinds;
 }
 
 std::vector<OutputKind> ChosenOutputs(bool report, bool chart, bool pdf)

@@ -36,7 +36,7 @@ struct OutputKind {
 /// What the export writes per input, in this order: the report (" ZRT.txt"),
 /// the chart picture (" ZRT.gif"), and with `pdf` the PDF document of both
 /// (" ZRT.pdf").
-const std::vector<OutputKind>& BatchOutputs(bool pdf = false);
+std::vector<OutputKind> BatchOutputs(bool pdf = false);
 
 /// The outputs of BatchOutputs(true) that are chosen, in its order: a
 /// window's export lets the user pick them.
