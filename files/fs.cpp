@@ -606,23 +606,18 @@ OutputFile OutputFile::createNew(const QString& path, Status& status)
         status = *f;
         return {};
     }
-    // Hidden: a leading dot hides nothing in Explorer.
-    const HANDLE h = CreateFileW(native(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-        nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        const bool denied = GetLastError() == ERROR_ACCESS_DENIED;
-        status = statusOfLastError();
-        if (denied) // a new name refused: the folder is not writable, as _wopen says
-            lastErrorNumber = errno = EACCES;
-        return {};
-    }
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    const std::wstring name = native(path);
+    const int fd = _wopen(
+        name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (fd < 0) {
-        CloseHandle(h);
-        DeleteFileW(native(path).c_str());
-        status = Status::Failed;
+        lastErrorNumber = errno;
+        status = errno == EEXIST ? Status::Exists
+            : errno == ENAMETOOLONG ? Status::NameTooLong
+                                    : Status::Failed;
         return {};
     }
+    // Hidden: a leading dot hides nothing in Explorer.
+    SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_HIDDEN);
     status = Status::Ok;
     return OutputFile(fd, true, path);
 }
