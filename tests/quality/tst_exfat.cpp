@@ -20,6 +20,7 @@ private slots:
 #include <QTest>
 
 #include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -55,6 +56,7 @@ private slots:
     void init();
     void inputsKeptWhateverTheCase();
     void replacesWithoutSwap();
+    void concurrentPlainExports();
 
 private:
     fixtures::CliRun cli(const QStringList& args) const
@@ -156,6 +158,35 @@ void TestExfat::replacesWithoutSwap()
     // The new name's own case: the old "A ZRT.txt" is replaced by "a ZRT.txt".
     QCOMPARE(entries(dir), (QStringList{"a ZRT.gif", "a ZRT.txt", "in"}));
     QVERIFY(fixtures::readFile(dir + "/a ZRT.txt") != first);
+}
+
+// regression: with no no-replace rename and no hard links, two plain runs at
+// once deleted each other's reports ("look, then rename" raced) and both said
+// "ok". The folder's lock makes them take turns: every name is written once,
+// its pair whole from one run, and the other run fails it as existing.
+void TestExfat::concurrentPlainExports()
+{
+    constexpr int kNames = 40;
+    for (int run : {1, 2}) {
+        QVERIFY(QDir().mkpath(root.filePath(QString("in%1").arg(run))));
+        for (int i = 0; i < kNames; ++i)
+            QVERIFY(fixtures::writeResultFile(root.filePath(QString("in%1/%2.cry").arg(run).arg(i)),
+                resultNamed("N" + QByteArray::number(i), run)));
+    }
+    fixtures::CliRun runs[2];
+    std::thread one([&] { runs[0] = cli({"export", root.filePath("in1"), "-d", dir}); });
+    std::thread two([&] { runs[1] = cli({"export", root.filePath("in2"), "-d", dir}); });
+    one.join();
+    two.join();
+    int exported = 0;
+    for (const fixtures::CliRun& r : runs)
+        exported += r.out.split(' ').value(0).toInt();
+    QCOMPARE(exported, kNames);
+    QCOMPARE(entries(dir).size(), 2 * kNames);
+    for (int i = 0; i < kNames; ++i) {
+        const QByteArray txt = fixtures::readFile(dir + QString("/N%1 ZRT.txt").arg(i));
+        QVERIFY2(txt.contains("Subject 1") != txt.contains("Subject 2"), txt.constData());
+    }
 }
 
 #endif
