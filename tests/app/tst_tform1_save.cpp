@@ -559,6 +559,11 @@ void TestForm1Save::writeFailuresSayWhy()
         const QString folder = path(QStringLiteral("locked"));
         QVERIFY(QDir().mkdir(folder));
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        // Under wine run by root the folder stays writable: nothing to see then.
+        if (QFile probe(folder + QStringLiteral("/probe")); probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QSKIP("this user writes into a read-only folder");
+        }
         target = folder + QStringLiteral("/r.txt");
         break;
     }
