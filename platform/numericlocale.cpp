@@ -18,16 +18,14 @@ CNumericLocale::~CNumericLocale() = default;
 
 CNumericLocale::CNumericLocale()
 {
-    // The thread's current locale with only its numbers changed; when that
-    // cannot be made (no memory), the thread goes on as it was.
-    const locale_t base = duplocale(uselocale(nullptr));
-    if (base == nullptr)
+    // The whole "C" locale, not the thread's own with its numbers changed:
+    // glibc hands that one out without loading anything (a locale built from
+    // the thread's, under LOCPATH, leaks in glibc), and the libraries that
+    // print under it read bytes, not characters. When it cannot be had (no
+    // memory), the thread goes on as it was.
+    const locale_t own = newlocale(LC_ALL_MASK, "C", nullptr);
+    if (own == nullptr)
         return;
-    const locale_t own = newlocale(LC_NUMERIC_MASK, "C", base);
-    if (own == nullptr) {
-        freelocale(base);
-        return;
-    }
     own_ = own;
     previous_ = uselocale(own);
 }

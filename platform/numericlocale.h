@@ -4,7 +4,7 @@
 namespace platform {
 
 /// For its lifetime, makes the C library of the calling thread print and read
-/// numbers with "." (the "C" numeric locale), whatever the process locale is:
+/// numbers with "." (the "C" locale), whatever the process locale is:
 /// on Linux Qt takes the user's locale at start-up, and a library that writes
 /// a double with printf would write "17,4" into a file format that wants
 /// "17.4". Other threads keep their locale. On Windows nothing in the system
