@@ -141,6 +141,7 @@ private slots:
     void writeFaults();
     void dropsSetIdBits();
     void stagesWhereTheSystemResolves();
+    void temporariesAreHidden();
     void refusesInputs();
     void signalRemovesTemporaries_data();
     void signalRemovesTemporaries();
@@ -601,6 +602,22 @@ void TestAtomicWriter::stagesWhereTheSystemResolves()
         QDir(dir->filePath("elsewhere")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
         (QStringList{"deep", "x.txt"}));
 #endif
+}
+
+// A temporary is hidden while it is one (a leading dot hides nothing on
+// Windows: there the hidden attribute too), and the published file is not.
+void TestAtomicWriter::temporariesAreHidden()
+{
+    const QString target = dir->filePath("a.txt");
+    const files::StagedFile staged = files::StageFile(target, "x", true, {}, target);
+    const QString name = QFileInfo(staged.temporary).fileName();
+    QVERIFY2(name.startsWith(".vesk-") && name.endsWith(".tmp") && name.size() == 26, qPrintable(name));
+    QVERIFY(QFileInfo(staged.temporary).isHidden());
+    QCOMPARE(int(files::PublishTogether({staged}, false).status), int(fs::Status::Ok));
+    QVERIFY(!QFileInfo(target).isHidden());
+    WriteFileAtomically(target, "y");
+    QVERIFY(!QFileInfo(target).isHidden());
+    QCOMPARE(entries(), QStringList{"a.txt"});
 }
 
 // An output that is one of the command's inputs is refused, however it is
