@@ -49,10 +49,16 @@ constexpr QSize kDefaultSize(1280, 720);
 /// "PATH: MESSAGE" a failure, as the error box would show the message.
 QStringList failureLines(const std::vector<exporting::BatchFailure>& failures)
 {
+    // The export's "already there" names the command line's --force; here
+    // the user has just answered the question about replacing.
+    const QString exists = QString::fromUtf8(exporting::msg::kOutputExists).section(QStringLiteral("%1"), 1);
     QStringList lines;
-    for (const exporting::BatchFailure& f : failures)
-        lines << QStringLiteral("%1: %2").arg(
-            QDir::toNativeSeparators(f.path), files::ErrorBoxText(f.message));
+    for (const exporting::BatchFailure& f : failures) {
+        QString message = f.message;
+        if (message.endsWith(exists))
+            message = message.chopped(exists.size()) + QString::fromUtf16(kKeptExisting);
+        lines << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(f.path), files::ErrorBoxText(message));
+    }
     return lines;
 }
 

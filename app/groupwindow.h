@@ -35,6 +35,11 @@ class GroupTableModel;
 
 namespace app {
 
+/// What follows an output's name when the export kept it because the user
+/// answered "Нет" to the replace question (the export's own text names the
+/// command line's --force).
+inline constexpr char16_t kKeptExisting[] = u" уже существует; не заменён (ответ «Нет» на вопрос о замене)";
+
 /// The window's caption before a folder is listed; then " — " and the folder.
 inline constexpr char16_t kGroupCaption[] = u"Группа результатов";
 

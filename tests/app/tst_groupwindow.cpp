@@ -357,7 +357,11 @@ void TestGroupWindow::replaceQuestion()
         QCOMPARE(now, oldAfter);
     if (answer == int(ReplaceAnswer::Keep)) {
         QCOMPARE(dialogs_->resultText, QStringLiteral("2 exported, 2 failed"));
-        QVERIFY(dialogs_->resultLines.join(u'\n').contains(QStringLiteral("уже существует")));
+        const QString lines = dialogs_->resultLines.join(u'\n');
+        QVERIFY2(lines.contains(
+                     QDir::toNativeSeparators(path("out/Альфа ZRT.txt")) + QString::fromUtf16(kKeptExisting)),
+            qPrintable(lines));
+        QVERIFY(!lines.contains(QStringLiteral("--force")));
         QCOMPARE(fixtures::readFile(path("out/Альфа ZRT.gif")), QByteArray("old"));
     }
     if (answer == int(ReplaceAnswer::Cancel))
