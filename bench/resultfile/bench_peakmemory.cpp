@@ -1,6 +1,8 @@
 // Peak memory of vesk-zrt-cli on the largest result file it takes (64 MiB),
-// for every shape of line. Target: report and chart at most 3 x the input plus
-// 60 MB; export at most that per worker. The command runs as the child of a
+// for every shape of line. Target: report, chart and pdf at most 3 x the
+// input plus 60 MB; export (also with --pdf) at most that per worker. The pdf
+// of the shapes with the most lines takes minutes (half a million pages):
+// --benchmark_filter=pdf picks those alone. The command runs as the child of a
 // small copy of this program (--measure), which reads its peak resident size
 // with wait4: a process started straight from this one would count this
 // one's own peak (the fixtures) as its own, since exec keeps the larger.
@@ -151,7 +153,9 @@ void BM_Command(benchmark::State& state, const Shape& shape, const QString& comm
         state.SkipWithError("cannot write the fixture");
         return;
     }
-    const QString out = fx.dir.filePath(command == QLatin1String("chart") ? "out.gif" : "out.txt");
+    const QString out = fx.dir.filePath(command == QLatin1String("chart") ? "out.gif"
+            : command == QLatin1String("pdf")                             ? "out.pdf"
+                                                                          : "out.txt");
     double peak = -1;
     for (auto _ : state)
         peak = runPeak({"--config", fx.ini, command, inputs.front(), "-o", out});
@@ -159,7 +163,7 @@ void BM_Command(benchmark::State& state, const Shape& shape, const QString& comm
     report(state, peak, resultfile::kMaxTextBytes, 1);
 }
 
-void BM_Export(benchmark::State& state, const Shape& shape, int jobs)
+void BM_Export(benchmark::State& state, const Shape& shape, int jobs, bool pdf)
 {
     Fixture& fx = fixture();
     const QStringList inputs = fx.inputs(shape, 2 * jobs);
@@ -172,7 +176,8 @@ void BM_Export(benchmark::State& state, const Shape& shape, int jobs)
     for (auto _ : state) {
         QDir(outDir).removeRecursively();
         peak = runPeak(QStringList{"--config", fx.ini, "export"} + inputs
-            + QStringList{"-d", outDir, "--mkdir", "-j", QString::number(jobs)});
+            + QStringList{"-d", outDir, "--mkdir", "-j", QString::number(jobs)}
+            + (pdf ? QStringList{"--pdf"} : QStringList{}));
     }
     QDir(outDir).removeRecursively();
     report(state, peak, resultfile::kMaxTextBytes, jobs);
@@ -187,7 +192,7 @@ int main(int argc, char** argv)
     selfPath = QString::fromLocal8Bit(argv[0]);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     for (const Shape& shape : shapes())
-        for (const char* command : {"report", "chart"})
+        for (const char* command : {"report", "chart", "pdf"})
             benchmark::RegisterBenchmark((std::string(command) + "/" + shape.name).c_str(), BM_Command, shape,
                 QString::fromLatin1(command))
                 ->Iterations(1)
@@ -196,12 +201,14 @@ int main(int argc, char** argv)
     for (const Shape& shape : shapes())
         if (shape.line.size() <= 3) // the shapes with the most lines
             for (int jobs : {1, 2})
-                benchmark::RegisterBenchmark(
-                    (std::string("export -j ") + std::to_string(jobs) + "/" + shape.name).c_str(), BM_Export,
-                    shape, jobs)
-                    ->Iterations(1)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime();
+                for (bool pdf : {false, true})
+                    benchmark::RegisterBenchmark((std::string("export") + (pdf ? " --pdf" : "") + " -j "
+                                                     + std::to_string(jobs) + "/" + shape.name)
+                                                     .c_str(),
+                        BM_Export, shape, jobs, pdf)
+                        ->Iterations(1)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
