@@ -39,6 +39,7 @@ inline bool WriteLikeTheExport(
     const auto parallel = [](std::size_t count, int n, const auto& body) {
         std::atomic<std::size_t> next{0};
         std::vector<std::jthread> pool;
+        pool.reserve(static_cast<std::size_t>(n));
         for (int t = 0; t < n; ++t)
             pool.emplace_back([&] {
                 for (std::size_t i; (i = next.fetch_add(1)) < count;)
