@@ -552,7 +552,9 @@ void TestForm1Save::writeFailuresSayWhy()
         break;
 #endif
     case Unwritable::ReadOnlyFolder: {
-#if !defined(_WIN32)
+#if defined(_WIN32)
+        QSKIP("a folder's read-only attribute does not keep files out of it on Windows");
+#else
         if (geteuid() == 0)
             QSKIP("root writes into any folder");
 #endif
