@@ -795,9 +795,6 @@ void TestForm1Save::pdfIsTheMemoAndTheChartAsShown()
 // Printed into a file through the print dialog: the same pages, the same text.
 void TestForm1Save::printIsWhatSavePdfWrites()
 {
-#if defined(_WIN32)
-    QSKIP("the documents are read back with poppler-utils, Linux programs; the Linux run does it");
-#endif
     QTextCursor cursor(form_->meAnalysis->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(QStringLiteral("Заключение: в пределах нормы; Ωμέγα."));
@@ -810,10 +807,13 @@ void TestForm1Save::printIsWhatSavePdfWrites()
     form_->mmPrint->trigger();
     QVERIFY(errors_.isEmpty());
     QCOMPARE(chooser_->printAsked, 1);
+    QVERIFY(fixtures::readFile(printed).startsWith("%PDF-"));
+#if !defined(_WIN32) // read back with poppler-utils, Linux programs
     QCOMPARE(fixtures::pdfInfo(printed).value("Pages"), fixtures::pdfInfo(saved).value("Pages"));
     QCOMPARE(fixtures::pdfInfo(printed).value("Pages"), QStringLiteral("2"));
     QCOMPARE(fixtures::pdfText(printed), fixtures::pdfText(saved));
     QVERIFY(fixtures::pdfText(printed).contains(QStringLiteral("Заключение: в пределах нормы; Ωμέγα.")));
+#endif
     // Printing into a file replaces it whole: nothing else is left in the folder.
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
         (QStringList{"in.cry", "printed.pdf", "saved.pdf"}));
