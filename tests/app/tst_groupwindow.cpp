@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -136,6 +137,10 @@ private slots:
     void initTestCase()
     {
         SetErrorBox([this](const QString& text) { errors_ << text; });
+        // The window's settings in a folder of the test's own, on every
+        // system (Windows keeps them in the user's APPDATA otherwise).
+        QVERIFY(settings_.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());
     }
     void init();
     void cleanup()
@@ -178,6 +183,7 @@ private:
     std::unique_ptr<GroupWindow> window_;
     FakeDialogs* dialogs_ = nullptr;
     QStringList errors_;
+    QTemporaryDir settings_;
 };
 
 void TestGroupWindow::init()
