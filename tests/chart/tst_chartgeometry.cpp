@@ -1,6 +1,7 @@
 // The chart's geometry as values: ranges, steps, bar width, layout, hit rule.
 #include "chart/chartgeometry.h"
 #include "chart/chartmodel.h"
+#include "platform/fonts.h"
 
 #include <QLocale>
 #include <QScopeGuard>
@@ -39,6 +40,7 @@ Q_DECLARE_METATYPE(std::optional<std::size_t>)
 class TestChartGeometry : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void marginsAtStoredSize();
     void barWidth_data();
     void barWidth();
@@ -306,6 +308,12 @@ void TestChartGeometry::hitRule()
     QFETCH(QPoint, cursor);
     QFETCH(std::optional<std::size_t>, hit);
     QCOMPARE(hitPoint(points, cursor), hit);
+}
+
+// The exact font files the programs draw with, whatever else is installed.
+void TestChartGeometry::initTestCase()
+{
+    QVERIFY2(platform::loadDrawingFonts().isEmpty(), "the Liberation fonts are needed: run scripts/setup");
 }
 
 QTEST_MAIN(TestChartGeometry)

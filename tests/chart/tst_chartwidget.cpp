@@ -1,6 +1,7 @@
 // The chart widget: hover read-out through real mouse moves, and the
 // picture it paints, sampled at a few pixels.
 #include "fixtures.h"
+#include "platform/fonts.h"
 
 #include "chart/chartpainter.h"
 #include "chart/chartwidget.h"
@@ -80,6 +81,7 @@ QList<int> runsInColumn(const QImage& image, int x, QColor c)
 class TestChartWidget : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void placementAndSize();
     void hoverReadOut();
@@ -375,6 +377,12 @@ void TestChartWidget::linesKeepTheirWidthAtAnyScale()
     const QImage saved = chartWidget->renderImage();
     QCOMPARE(saved.size(), size);
     QCOMPARE(saved.devicePixelRatio(), 1.0);
+}
+
+// The exact font files the programs draw with, whatever else is installed.
+void TestChartWidget::initTestCase()
+{
+    QVERIFY2(platform::loadDrawingFonts().isEmpty(), "the Liberation fonts are needed: run scripts/setup");
 }
 
 QTEST_MAIN(TestChartWidget)

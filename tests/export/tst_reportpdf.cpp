@@ -3,6 +3,7 @@
 #include "clirun.h"
 #include "fixtures.h"
 #include "pdftools.h"
+#include "platform/fonts.h"
 
 #include "chart/chartmodel.h"
 #include "export/chartfill.h"
@@ -106,6 +107,8 @@ private:
 
 void TestReportPdf::initTestCase()
 {
+    // The exact font files the programs draw with, whatever else is installed.
+    QVERIFY2(platform::loadDrawingFonts().isEmpty(), "the Liberation fonts are needed: run scripts/setup");
 #if defined(_WIN32)
     QSKIP("the documents are read back with poppler-utils, Linux programs; the Linux run does it");
 #endif
