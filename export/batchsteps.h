@@ -1,0 +1,73 @@
+#pragma once
+// The steps of the batch export (RunBatchExport), each on its own so that it
+// can be tested: decode the inputs for their names, claim the names in the
+// folder, and per chunk of inputs stage, sync, then publish or drop.
+
+#include "batchinputs.h"
+#include "batchoutputs.h"
+#include "workerpool.h"
+
+#include "files/atomicwriter.h"
+#include "files/fs.h"
+#include "resultfile/scramblekey.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <future>
+#include <span>
+#include <vector>
+
+namespace exporting::batch {
+
+/// What one input is to become.
+struct Plan {
+    QString path; ///< the input
+    QString error; ///< empty while the input is on its way
+    QStringList names; ///< claimed output names, in the order of the outputs
+    std::vector<files::fs::Entry> replaced; ///< per name: the file it replaces (with force), else Missing
+    std::vector<files::StagedFile> staged;
+
+    /// Removes the temporaries staged so far; nothing of them is published.
+    void discardStaged();
+};
+
+/// What every chunk of one run is written with.
+struct RunContext {
+    const resultfile::ScrambleKey& key;
+    const std::vector<OutputKind>& kinds;
+    QString outDir;
+    bool force = false;
+    bool journaled = false; ///< the folder's lock is held and each publish is journaled
+    std::function<bool()> stopRequested; ///< never empty
+};
+
+/// One plan per input, with the input's error or else its output names (the
+/// decoded outcomes are not kept: memory stays bounded by the workers).
+std::vector<Plan> DecodeNames(const std::vector<BatchInput>& inputs, const resultfile::ScrambleKey& key,
+    const std::vector<OutputKind>& kinds, WorkerPool& workers, const std::function<bool()>& stopRequested);
+
+/// Claims the names in input order against each other and against what
+/// outDir holds: a plan fails on a name taken by an earlier input, too long,
+/// that is an input of the run, that exists (without force), or that cannot
+/// be replaced; else each existing name is noted in replaced.
+void ClaimOutputs(std::span<Plan> plans, const QString& outDir, bool force);
+
+/// Renders and writes each unfailed plan's temporaries, unsynced. A plan
+/// that fails on the way keeps none of its temporaries.
+void StageChunk(const RunContext& run, std::span<Plan> chunk, WorkerPool& workers);
+
+/// Flushes the chunk's temporaries to the disk, all at once, on syncers;
+/// the future tells whether every one of them is durable.
+std::future<bool> SyncChunk(std::span<const Plan> chunk, WorkerPool& syncers);
+
+/// Renames each unfailed plan's outputs into place (journaled when
+/// run.journaled) and syncs the folder; a plan fails with the write error
+/// when its data or its names are not durable.
+void PublishChunk(const RunContext& run, std::span<Plan> chunk, bool durable);
+
+/// Removes the chunk's temporaries (a stopped run).
+void DropChunk(std::span<Plan> chunk);
+
+} // namespace exporting::batch
