@@ -56,7 +56,8 @@ QStringList failureLines(const std::vector<exporting::BatchFailure>& failures)
     for (const exporting::BatchFailure& f : failures) {
         QString message = f.message;
         if (message.endsWith(exists))
-            message = message.chopped(exists.size()) + QString::fromUtf16(kKeptExisting);
+            message = QDir::toNativeSeparators(message.chopped(exists.size()))
+                + QString::fromUtf16(kKeptExisting);
         lines << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(f.path), files::ErrorBoxText(message));
     }
     return lines;
