@@ -46,7 +46,8 @@ namespace {
 
 constexpr QSize kDefaultSize(1280, 720);
 
-/// "PATH: MESSAGE" a failure, as the error box would show the message.
+/// "PATH: MESSAGE" a failure, as the error box would show the message, and
+/// the cause, when known, on the line below.
 QStringList failureLines(const std::vector<exporting::BatchFailure>& failures)
 {
     // The export's "already there" names the command line's --force; here
@@ -58,7 +59,12 @@ QStringList failureLines(const std::vector<exporting::BatchFailure>& failures)
         if (message.endsWith(exists))
             message = QDir::toNativeSeparators(message.chopped(exists.size()))
                 + QString::fromUtf16(kKeptExisting);
-        lines << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(f.path), files::ErrorBoxText(message));
+        QString line
+            = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(f.path), files::ErrorBoxText(message));
+        // One entry a failure, so that the list's count is of files.
+        if (!f.cause.isEmpty())
+            line += u'\n' + f.cause;
+        lines << line;
     }
     return lines;
 }

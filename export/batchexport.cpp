@@ -62,7 +62,7 @@ BatchSummary RunBatchExport(
             if (ok)
                 ++summary.exported;
             else
-                summary.failures.push_back({plan.path, plan.error});
+                summary.failures.push_back({plan.path, plan.error, plan.cause});
             if (progress)
                 progress(done, static_cast<int>(count), plan.path, ok);
             ++done;

@@ -27,6 +27,7 @@ std::vector<BatchInput> CollectInputs(const QStringList& paths);
 struct BatchFailure {
     QString path;
     QString message; ///< the user's message, as raised
+    QString cause; ///< the second line shown, why and what to do; empty when none is known
 };
 
 } // namespace exporting

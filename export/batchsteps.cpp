@@ -7,6 +7,7 @@
 #include "files/inputset.h"
 #include "files/journal.h"
 #include "files/messages.h"
+#include "files/usertext.h"
 #include "resultfile/errors.h"
 #include "resultfile/resultfile.h"
 
@@ -90,12 +91,15 @@ std::vector<Plan> DecodeNames(const std::vector<BatchInput>& inputs, const resul
         try {
             const resultfile::OpenOutcome outcome
                 = resultfile::OpenResultFile(plan.path, key, resultfile::ReportChoice::Skip);
-            if (outcome.error)
+            if (outcome.error) {
                 plan.error = *outcome.error;
-            else
+                plan.cause = outcome.cause;
+            } else {
                 plan.names = OutputNames(outcome, kinds);
+            }
         } catch (...) {
             plan.error = files::UserMessage(std::current_exception());
+            plan.cause = files::UserCause(std::current_exception());
         }
     });
     return plans;
@@ -127,6 +131,7 @@ void ClaimOutputs(std::span<Plan> plans, const QString& outDir, bool force)
                 files::CheckNameLength(target, target);
             } catch (const files::WriteError& e) {
                 plan.error = QString::fromUtf8(e.what());
+                plan.cause = e.cause();
                 break;
             }
             if (present.contains(FoldedName(plan.names[k])))
@@ -146,7 +151,7 @@ void StageChunk(const RunContext& run, std::span<Plan> chunk, WorkerPool& worker
         try {
             const resultfile::OpenOutcome outcome = resultfile::OpenResultFile(plan.path, run.key);
             if (outcome.error)
-                throw resultfile::Error(*outcome.error);
+                throw resultfile::Error(*outcome.error, outcome.cause);
             const std::vector<Output> outputs = PrepareOutputs(outcome, run.kinds, run.stopRequested);
             for (std::size_t k = 0; k < outputs.size(); ++k) {
                 if (outputs[k].name != plan.names.value(static_cast<qsizetype>(k)))
@@ -160,6 +165,7 @@ void StageChunk(const RunContext& run, std::span<Plan> chunk, WorkerPool& worker
         } catch (...) {
             plan.discardStaged();
             plan.error = files::UserMessage(std::current_exception());
+            plan.cause = files::UserCause(std::current_exception());
         }
     });
 }

@@ -25,6 +25,7 @@ namespace exporting::batch {
 struct Plan {
     QString path; ///< the input
     QString error; ///< empty while the input is on its way
+    QString cause; ///< the error's second line, when one is known
     QStringList names; ///< claimed output names, in the order of the outputs
     std::vector<files::fs::Entry> replaced; ///< per name: the file it replaces (with force), else Missing
     std::vector<files::StagedFile> staged;

@@ -1,6 +1,7 @@
 #include "summarytable.h"
 
 #include "files/fileerrors.h"
+#include "files/usertext.h"
 #include "resultfile/codepage.h"
 #include "resultfile/errors.h"
 #include "resultfile/resultfile.h"
@@ -166,20 +167,24 @@ SummaryTable BuildSummary(const QStringList& paths, const resultfile::ScrambleKe
     SummaryTable table;
     for (const BatchInput& input : CollectInputs(paths)) {
         QString error = input.error;
+        QString cause;
         if (error.isEmpty()) {
             try {
                 const resultfile::OpenOutcome outcome
                     = resultfile::OpenResultFile(input.path, key, resultfile::ReportChoice::Skip);
-                if (outcome.error)
+                if (outcome.error) {
                     error = *outcome.error;
-                else
+                    cause = outcome.cause;
+                } else {
                     table.rows.push_back(SummaryRowOf(input.path, outcome));
+                }
             } catch (...) {
                 error = files::UserMessage(std::current_exception());
+                cause = files::UserCause(std::current_exception());
             }
         }
         if (!error.isEmpty())
-            table.failures.push_back({input.path, error});
+            table.failures.push_back({input.path, error, cause});
     }
     return table;
 }

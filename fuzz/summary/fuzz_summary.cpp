@@ -315,7 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QString file
             = QStringLiteral("in/%1 ").arg(n) + resultfile::fromCp1251(outcome.text.line(3)).left(40);
         if (outcome.error) {
-            table.failures.push_back({file, *outcome.error});
+            table.failures.push_back({file, *outcome.error, outcome.cause});
             continue;
         }
         const SummaryRow row = exporting::SummaryRowOf(file, outcome);

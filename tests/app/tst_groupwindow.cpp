@@ -13,6 +13,7 @@
 #include "group/groupfilterproxy.h"
 #include "group/grouploader.h"
 #include "group/grouptablemodel.h"
+#include "resultfile/errors.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -301,6 +302,10 @@ void TestGroupWindow::exportWritesWhatExportWrites()
     QCOMPARE(dialogs_->resultText, QStringLiteral("3 exported, 1 failed"));
     QCOMPARE(dialogs_->resultLines.size(), 1);
     QVERIFY(dialogs_->resultLines.front().startsWith(QDir::toNativeSeparators(path("in/c.txt")) + u':'));
+    // The cause under the file's line.
+    QVERIFY2(dialogs_->resultLines.front().endsWith(
+                 u'\n' + QString::fromUtf8(resultfile::msg::kCauseNotResult).arg(key().origin())),
+        qPrintable(dialogs_->resultLines.front()));
     QVERIFY(dialogs_->replaceAsked.isEmpty());
 
     QVERIFY(QDir().mkpath(path("cli")));

@@ -4,6 +4,7 @@
 #include "pdftools.h"
 
 #include "export/batchexport.h"
+#include "resultfile/errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -224,8 +225,10 @@ void TestBatchExport::cliSummaryAndExitCode()
         = fixtures::runCli({"--config", ini, "export", dir->filePath("in"), "-d", out(), "-j", "2"});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.out.endsWith("1 exported, 1 failed\n"), r.out.constData());
-    QVERIFY2(
-        r.err.contains("vesk-zrt-cli: " + in("2.cry").toUtf8() + ": '' is not a valid floating point value."),
+    // The cause below the file's line, as a one-file command prints it.
+    QVERIFY2(r.err.contains("vesk-zrt-cli: " + in("2.cry").toUtf8()
+                 + ": '' is not a valid floating point value.\nvesk-zrt-cli: "
+                 + QString::fromUtf8(resultfile::msg::kCauseNotResult).arg(ini).toUtf8() + '\n'),
         r.err.constData());
     QVERIFY(r.err.contains("/2] ok "));
     QVERIFY(r.err.contains("/2] FAILED "));

@@ -5,6 +5,7 @@
 #include "fixtures.h"
 
 #include "export/summarydocument.h"
+#include "resultfile/errors.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -420,6 +421,14 @@ void TestSummaryTable::cli_data()
         << QStringList{"good.cry", "bad.cry", "-o", "-", "--delimiter", ";"} << 1
         << QByteArray("vesk-zrt-cli: bad.cry: 'abc' is not a valid floating point value.\n") << ";"
         << ".";
+    // The cause below the file's line, as a one-file command prints it.
+    QTest::newRow("a file of another key")
+        << QStringList{"good.cry", "other.cry", "-o", "-"} << 1
+        << "vesk-zrt-cli: other.cry: '' is not a valid floating point value.\nvesk-zrt-cli: "
+            + QString::fromUtf8(resultfile::msg::kCauseNotResult).arg(QStringLiteral("key.ini")).toUtf8()
+            + '\n'
+        << ","
+        << ".";
     QTest::newRow("decimal comma: ; by default")
         << QStringList{"good.cry", "-o", "-", "--decimal", ","} << 0 << QByteArray() << ";"
         << ",";
@@ -440,6 +449,8 @@ void TestSummaryTable::cli()
     QVERIFY(fixtures::writeResultFile(path("good.cry"), fixtures::joinLines(lines)));
     lines[10] = "abc";
     QVERIFY(fixtures::writeResultFile(path("bad.cry"), fixtures::joinLines(lines)));
+    QVERIFY(fixtures::writeResultFile(
+        path("other.cry"), fixtures::joinLines(fixtures::validLines()), "otherkeyz"));
 
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir->path());

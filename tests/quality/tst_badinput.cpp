@@ -100,7 +100,7 @@ struct BadInput {
     QByteArray ini;
     QString message;
     QString batchMessage = {}; ///< a batch command's message, when it differs
-    QString cause = {}; ///< the second line a one-file command prints, when there is one
+    QString cause = {}; ///< the second line printed, when there is one
 };
 
 QByteArray withLine(int index, const QByteArray& text)
@@ -144,6 +144,7 @@ const QList<BadInput>& badInputs()
         const QString cannotOpen = QStringLiteral("Cannot open file {in}.");
         const QByteArray ok = fixtures::joinLines(fixtures::validLines());
         const QByteArray random = randomBytes();
+        const QByteArray wrongKey = fixtures::scramble(ok, "otherkeyz");
         const QString notResult
             = QString::fromUtf8(resultfile::msg::kCauseNotResult).arg(QStringLiteral("{ini}"));
         const QString taskRows = QString::fromUtf8(resultfile::msg::kCauseTaskRows);
@@ -151,6 +152,9 @@ const QList<BadInput>& badInputs()
             // The result file.
             {"empty file", Input::Scrambled, {}, Config::Good, {}, notFloat.arg(QString()), {}, notResult},
             {"random bytes", Input::Raw, random, Config::Good, {}, notFloat.arg(meanLineOf(random)), {},
+                notResult},
+            // A good file scrambled with another key reads like a file of another kind.
+            {"another key", Input::Raw, wrongKey, Config::Good, {}, notFloat.arg(meanLineOf(wrongKey)), {},
                 notResult},
             {"100 MB file", Input::Huge, {}, Config::Good, {}, QStringLiteral("Text exceeds memo capacity.")},
             // A batch command takes a folder for one of result files.
@@ -361,8 +365,8 @@ void TestBadInput::badInput()
     const QString err = QString::fromUtf8(p.readAllStandardError());
     const bool perFile = cmd.batch && bad.config == Config::Good;
     QString message = perFile && !bad.batchMessage.isEmpty() ? bad.batchMessage : bad.message;
-    // A batch command lists one line per file; a one-file command adds the cause.
-    if (!perFile && !bad.cause.isEmpty())
+    // The cause on the line below, after a one-file command's message as after a batch's file line.
+    if (!bad.cause.isEmpty())
         message += QStringLiteral("\nvesk-zrt-cli: ") + bad.cause;
     message.replace(QLatin1String("{in}"), in)
         .replace(QLatin1String("{ini}"), QDir::toNativeSeparators(ini))
