@@ -226,9 +226,11 @@ void TestBatchExport::cliSummaryAndExitCode()
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.out.endsWith("1 exported, 1 failed\n"), r.out.constData());
     // The cause below the file's line, as a one-file command prints it.
-    QVERIFY2(r.err.contains("vesk-zrt-cli: " + in("2.cry").toUtf8()
-                 + ": '' is not a valid floating point value.\nvesk-zrt-cli: "
-                 + QString::fromUtf8(resultfile::msg::kCauseNotResult).arg(ini).toUtf8() + '\n'),
+    QVERIFY2(
+        r.err.contains("vesk-zrt-cli: " + in("2.cry").toUtf8()
+            + ": '' is not a valid floating point value.\nvesk-zrt-cli: "
+            + QString::fromUtf8(resultfile::msg::kCauseNotResult).arg(QDir::toNativeSeparators(ini)).toUtf8()
+            + '\n'),
         r.err.constData());
     QVERIFY(r.err.contains("/2] ok "));
     QVERIFY(r.err.contains("/2] FAILED "));
