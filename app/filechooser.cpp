@@ -4,6 +4,7 @@
 
 #include "errorbox.h"
 #include "nativesavedialog.h"
+#include "questionbox.h"
 
 #include "files/fileerrors.h"
 
@@ -174,31 +175,15 @@ std::unique_ptr<QMessageBox> QtFileChooser::makeReplaceQuestion(QWidget* parent,
 
 std::unique_ptr<QMessageBox> QtFileChooser::makeSaveEditsQuestion(QWidget* parent)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QString::fromUtf16(kApplicationTitle),
-        QString::fromUtf16(kSaveEditsQuestion), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-        parent);
-    box->setWindowFlags(kDialogFlags | Qt::MSWindowsFixedSizeDialogHint);
-    box->setTextFormat(Qt::PlainText);
-    // The words of the question whether Qt's translations are installed or not.
-    box->button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-    box->button(QMessageBox::No)->setText(QStringLiteral("Нет"));
-    box->button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
-    box->setDefaultButton(QMessageBox::Yes);
-    box->setEscapeButton(QMessageBox::Cancel);
-    return box;
+    return MakeQuestionBox(parent, QString::fromUtf16(kSaveEditsQuestion),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
 }
 
 std::unique_ptr<QMessageBox> QtFileChooser::makeCreateFolderQuestion(QWidget* parent, const QString& path)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QString::fromUtf16(kApplicationTitle),
-        QString::fromUtf16(kCreateFolderQuestion).arg(QDir(path).dirName()),
-        QMessageBox::Yes | QMessageBox::No, parent);
-    box->setWindowFlags(kDialogFlags | Qt::MSWindowsFixedSizeDialogHint);
-    box->setTextFormat(Qt::PlainText);
+    auto box = MakeQuestionBox(parent, QString::fromUtf16(kCreateFolderQuestion).arg(QDir(path).dirName()),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     box->setInformativeText(QDir::toNativeSeparators(path));
-    box->button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-    box->button(QMessageBox::No)->setText(QStringLiteral("Нет"));
-    box->setDefaultButton(QMessageBox::Yes);
     return box;
 }
 

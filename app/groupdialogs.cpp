@@ -2,6 +2,7 @@
 
 #include "dialogflags.h"
 #include "errorbox.h"
+#include "questionbox.h"
 
 #include "export/summarydocument.h"
 
@@ -162,15 +163,8 @@ std::optional<QString> QtGroupDialogs::chooseSummaryFile(QWidget* parent, const 
 
 std::unique_ptr<QMessageBox> QtGroupDialogs::makeReplaceQuestion(QWidget* parent, int count)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QString::fromUtf16(kApplicationTitle),
-        ReplaceQuestionText(count), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
-    box->setWindowFlags(kDialogFlags);
-    box->button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-    box->button(QMessageBox::No)->setText(QStringLiteral("Нет"));
-    box->button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
-    box->setDefaultButton(QMessageBox::No);
-    box->setEscapeButton(QMessageBox::Cancel);
-    return box;
+    return MakeQuestionBox(parent, ReplaceQuestionText(count),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
 }
 
 ReplaceAnswer QtGroupDialogs::askReplace(QWidget* parent, int count)

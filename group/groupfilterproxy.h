@@ -15,7 +15,6 @@ public:
 
     /// The text the filter box holds.
     void setFilterText(const QString& text);
-    const QString& filterText() const { return text_; }
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
