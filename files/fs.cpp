@@ -465,14 +465,19 @@ bool openForReading(QFile& file, const QString& path)
     // O_NONBLOCK so that opening a FIFO or a device never waits; the check is
     // made on what was opened, so nothing can be swapped in between.
     const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    if (fd < 0) {
+        lastErrorNumber = errno;
         return false;
+    }
     struct stat st { };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        lastErrorNumber = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
         ::close(fd);
         return false;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    lastErrorNumber = 0;
     return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
 }
 
@@ -780,10 +785,45 @@ std::optional<std::vector<FolderEntry>> listFolder(const QString& dir)
 
 bool openForReading(QFile& file, const QString& path)
 {
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        lastErrorNumber = info.isDir() ? EISDIR : ENODEV;
         return false;
-    file.setFileName(path);
-    return file.open(QIODevice::ReadOnly);
+    }
+    // Opened here rather than by QFile, which keeps no reason: a file held
+    // open by another program without sharing (ERROR_SHARING_VIOLATION) is
+    // told apart from one that is missing or forbidden.
+    const HANDLE h = CreateFileW(native(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        switch (error) {
+        case ERROR_ACCESS_DENIED: // to a reader: no right to read it
+            lastErrorNumber = EACCES;
+            break;
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+            lastErrorNumber = ENOENT;
+            break;
+        default:
+            lastErrorNumber = errnoOf(error);
+        }
+        return false;
+    }
+    // A device name (CON, NUL ...) opens too; only a disk file is read.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        lastErrorNumber = ENODEV;
+        return false;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        lastErrorNumber = 0;
+        return false;
+    }
+    lastErrorNumber = 0;
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
 }
 
 #endif

@@ -198,7 +198,10 @@ struct FolderEntry {
 std::optional<std::vector<FolderEntry>> listFolder(const QString& dir);
 
 /// Opens path for reading into file only if it is a regular file (links
-/// followed), never waiting on a FIFO or device; false otherwise.
+/// followed), never waiting on a FIFO or device; false otherwise, with
+/// lastError() telling why (EISDIR for a folder, ENODEV for any other
+/// entry that is no regular file; on Windows EACCES for a denied read and
+/// EBUSY for a file another program holds open without sharing).
 bool openForReading(QFile& file, const QString& path);
 
 } // namespace files::fs

@@ -74,4 +74,39 @@ QString SystemErrorCause(int error)
     return QString::fromUtf16(text);
 }
 
+QString ReadErrorCause(int error)
+{
+    const char16_t* text = nullptr;
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        text = u"Такого файла нет: проверьте имя файла и папку, в которой он лежит.";
+        break;
+    case EACCES:
+    case EPERM:
+        text = u"Нет прав на чтение этого файла: попросите администратора открыть его для чтения "
+               u"или скопируйте результат с того компьютера ещё раз.";
+        break;
+    case EISDIR:
+        text = u"Под этим именем папка, а не файл: выберите файл результата в ней.";
+        break;
+    case ENODEV:
+        text = u"Это не обычный файл (устройство или канал): выберите файл результата.";
+        break;
+    case EBUSY:
+        text = u"Файл занят другой программой: закройте её и откройте файл снова.";
+        break;
+    case ENAMETOOLONG:
+        text
+            = u"Слишком длинное имя файла: переименуйте файл или перенесите его в папку ближе к корню диска.";
+        break;
+    case EIO:
+        text = u"Ошибка диска при чтении: проверьте диск (или флешку) и откройте файл снова.";
+        break;
+    default:
+        return {};
+    }
+    return QString::fromUtf16(text);
+}
+
 } // namespace files

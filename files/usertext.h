@@ -42,4 +42,9 @@ QString UserCause(const std::exception_ptr& error);
 /// what to do. Empty for 0 and for errors with no advice.
 QString SystemErrorCause(int error);
 
+/// The cause line for a system error number that stopped a file being read
+/// (as fs::openForReading leaves it): why, and what to do. Empty for 0 and
+/// for errors with no advice.
+QString ReadErrorCause(int error);
+
 } // namespace files

@@ -10,14 +10,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 namespace resultfile {
 
 namespace {
 
-[[noreturn]] void failOpen(const QString& path)
+// error: the system's reason (errno), for the cause line.
+[[noreturn]] void failOpen(const QString& path, int error)
 {
-    throw FileOpenError(QString::fromUtf8(msg::kCannotOpenFile).arg(path));
+    throw FileOpenError(QString::fromUtf8(msg::kCannotOpenFile).arg(path), files::ReadErrorCause(error));
 }
 
 QByteArrayView field(QByteArrayView row, qsizetype firstColumn)
@@ -37,7 +39,7 @@ QByteArray LoadResultText(const QString& path)
     // would keep the window (or every worker of an export) waiting.
     QFile file;
     if (!files::fs::openForReading(file, path))
-        failOpen(path);
+        failOpen(path, files::fs::lastError());
     if (file.size() > kMaxTextBytes)
         throw CapacityError(QString::fromUtf8(msg::kTextTooLarge));
     // The size is a first guess only (a pipe or a growing file has no honest
@@ -50,8 +52,9 @@ QByteArray LoadResultText(const QString& path)
          want = std::min(std::max(have, kChunk), kMaxTextBytes + 1 - have)) {
         bytes.resize(have + want);
         const qint64 got = file.read(bytes.data() + have, want);
+        // The file opened, so a failure now is the disk's.
         if (got < 0)
-            failOpen(path);
+            failOpen(path, EIO);
         if (got == 0)
             break;
         have += got;

@@ -38,9 +38,9 @@ namespace resultfile {
 inline constexpr qsizetype kMaxTextBytes = qsizetype(64) * 1024 * 1024;
 
 /// Reads the whole file as stored. Throws FileOpenError ("Cannot open file
-/// PATH", PATH as given) when it cannot be opened or read or is not a regular
-/// file (a folder, FIFO, device or socket is refused at once, never waited
-/// on), CapacityError when
+/// PATH", PATH as given, its cause line from the system's reason) when it
+/// cannot be opened or read or is not a regular file (a folder, FIFO, device
+/// or socket is refused at once, never waited on), CapacityError when
 /// it is larger than kMaxTextBytes.
 QByteArray LoadResultText(const QString& path);
 

@@ -5,6 +5,7 @@
 
 #include "chart/chartwidget.h"
 #include "export/outputnames.h"
+#include "files/usertext.h"
 #include "fixtures.h"
 #include "resultfile/codepage.h"
 #include "resultfile/resultfile.h"
@@ -25,6 +26,13 @@
 #include <QToolButton>
 #include <QWindow>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <cerrno>
 #include <new>
 #include <optional>
 
@@ -164,6 +172,7 @@ private slots:
     void caretStaysInViewAfterTheLastLine();
     void closingTheMainWindowEndsTheProgram();
     void wrongKeySaysWhy();
+    void unreadableFileSaysWhy();
     void windowMenuByKeyboard_data();
     void windowMenuByKeyboard();
     void aboutIsAPlainWindowOnX11();
@@ -556,8 +565,9 @@ void TestForm1::failureTable_data()
             return QTest::addRow("%s: %s", when, name) << afterSuccess;
         };
 
-        row("file missing") << QByteArray() << false << "Cannot open file %1." << int(Reached::Nothing)
-                            << QList<int>{};
+        row("file missing") << QByteArray() << false
+                            << "Cannot open file %1.\n" + files::ReadErrorCause(ENOENT)
+                            << int(Reached::Nothing) << QList<int>{};
         row("more lines than the memo takes")
             << linesInAll(kMaxMemoLines + 1) << false << "Text exceeds memo capacity."
             << int(Reached::Nothing) << QList<int>{};
@@ -832,6 +842,38 @@ void TestForm1::wrongKeySaysWhy()
             "Файл не является результатом теста ZRT, или ключ ScrambleKey в файле настроек test.ini "
             "не подходит к нему: откройте файл, записанный программой тестирования, или проверьте "
             "ключ."));
+}
+
+// A file that cannot be read at all: the message, and below it why, as the
+// system told it.
+void TestForm1::unreadableFileSaysWhy()
+{
+    const QString folder = dir_->filePath(QStringLiteral("folder.cry"));
+    QVERIFY(QDir().mkdir(folder));
+    QList<std::pair<QString, int>> cases{{folder, EISDIR}};
+#if defined(_WIN32)
+    // Held open by another program that shares it with nobody.
+    const QString held = write(QStringLiteral("held.cry"), fixtures::joinLines(fixtures::validLines()));
+    const HANDLE holder = CreateFileW(QDir::toNativeSeparators(held).toStdWString().c_str(), GENERIC_READ, 0,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(holder != INVALID_HANDLE_VALUE);
+    const auto release = qScopeGuard([holder] { CloseHandle(holder); });
+    cases.append({held, EBUSY});
+#else
+    if (geteuid() != 0) { // root reads everything; tst_badinput runs that as nobody
+        const QString locked
+            = write(QStringLiteral("locked.cry"), fixtures::joinLines(fixtures::validLines()));
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+        cases.append({locked, EACCES});
+    }
+#endif
+    for (const auto& [path, error] : cases) {
+        errors_.clear();
+        open(path);
+        QCOMPARE(errors_,
+            QStringList{QStringLiteral("Cannot open file %1.\n%2").arg(path, files::ReadErrorCause(error))});
+        QVERIFY(!files::ReadErrorCause(error).isEmpty());
+    }
 }
 
 void TestForm1::altPrintable_data()

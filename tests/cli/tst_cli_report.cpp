@@ -1,6 +1,7 @@
 // vesk-zrt-cli report, end to end through the real executable.
 #include "clifolder.h"
 #include "clirun.h"
+#include "files/usertext.h"
 #include "fixtures.h"
 #include "resultfile/errors.h"
 #include "version/version.h"
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -168,7 +170,9 @@ void TestCliReport::failureLeavesExistingOutput()
     fixtures::CliRun r = fixtures::runCli(
         {QStringLiteral("--config"), ini, QStringLiteral("report"), missing, QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 1);
-    QCOMPARE(QString::fromUtf8(r.err), QStringLiteral("vesk-zrt-cli: Cannot open file %1.\n").arg(missing));
+    QCOMPARE(QString::fromUtf8(r.err),
+        QStringLiteral("vesk-zrt-cli: Cannot open file %1.\nvesk-zrt-cli: %2\n")
+            .arg(missing, files::ReadErrorCause(ENOENT)));
     r = fixtures::runCli({QStringLiteral("--config"), path(QStringLiteral("none.ini")),
         QStringLiteral("report"), good, QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 1);

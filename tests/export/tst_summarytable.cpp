@@ -5,6 +5,7 @@
 #include "fixtures.h"
 
 #include "export/summarydocument.h"
+#include "files/usertext.h"
 #include "resultfile/errors.h"
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <cerrno>
 #include <limits>
 #include <memory>
 
@@ -487,7 +489,7 @@ void TestSummaryTable::cliFileKeepsGoodRows()
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(r.err,
         "vesk-zrt-cli: " + path("missing.cry").toUtf8() + ": Cannot open file " + path("missing.cry").toUtf8()
-            + ".\n");
+            + ".\nvesk-zrt-cli: " + files::ReadErrorCause(ENOENT).toUtf8() + "\n");
     const QByteArray csv = fixtures::readFile(out);
     QVERIFY(csv.startsWith(kBom + kHeader + path("good.cry").toUtf8() + ','));
     QCOMPARE(csv.count("\r\n"), 2);

@@ -15,6 +15,8 @@ class TestUserText : public QObject {
 private slots:
     void systemErrorCause_data();
     void systemErrorCause();
+    void readErrorCause_data();
+    void readErrorCause();
     void shownText();
 };
 
@@ -47,6 +49,35 @@ void TestUserText::systemErrorCause()
     QCOMPARE(e.systemError(), error);
     QCOMPARE(UserCause(std::make_exception_ptr(e)), cause);
     QCOMPARE(UserMessage(std::make_exception_ptr(e)), QStringLiteral("Cannot create file /x/y.txt"));
+}
+
+void TestUserText::readErrorCause_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("ENOENT: no such file")
+        << ENOENT << "Такого файла нет: проверьте имя файла и папку, в которой он лежит.";
+    QTest::newRow("EACCES: no read permission")
+        << EACCES
+        << "Нет прав на чтение этого файла: попросите администратора открыть его для чтения или скопируйте "
+           "результат с того компьютера ещё раз.";
+    QTest::newRow("EISDIR: a folder at the name")
+        << EISDIR << "Под этим именем папка, а не файл: выберите файл результата в ней.";
+    QTest::newRow("EBUSY: locked by another program")
+        << EBUSY << "Файл занят другой программой: закройте её и откройте файл снова.";
+    QTest::newRow("ENODEV: a device or FIFO")
+        << ENODEV << "Это не обычный файл (устройство или канал): выберите файл результата.";
+    QTest::newRow("none known") << 0 << "";
+    QTest::newRow("no advice") << EINVAL << "";
+}
+
+// A read is not a write: no cause speaks of saving.
+void TestUserText::readErrorCause()
+{
+    QFETCH(int, error);
+    QFETCH(QString, cause);
+    QCOMPARE(ReadErrorCause(error), cause);
+    QVERIFY(!cause.contains(QStringLiteral("сохран")));
 }
 
 void TestUserText::shownText()

@@ -3,11 +3,13 @@
 // the commands intact, and what goes to standard output is the bytes alone.
 #include "clifolder.h"
 #include "clirun.h"
+#include "files/usertext.h"
 #include "fixtures.h"
 
 #include <QDir>
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
 
 class TestConsole : public QObject {
@@ -69,8 +71,9 @@ void TestConsole::namesReachTheCommand()
     const fixtures::CliRun failed
         = fixtures::runCli({QStringLiteral("--config"), ini, QStringLiteral("report"), missing});
     QCOMPARE(failed.exitCode, 1);
-    QCOMPARE(
-        QString::fromUtf8(failed.err), QStringLiteral("vesk-zrt-cli: Cannot open file %1.\n").arg(missing));
+    QCOMPARE(QString::fromUtf8(failed.err),
+        QStringLiteral("vesk-zrt-cli: Cannot open file %1.\nvesk-zrt-cli: %2\n")
+            .arg(missing, files::ReadErrorCause(ENOENT)));
 }
 
 // Line ends stay CR LF: no LF becomes CR LF on the way (CR CR LF in the end).

@@ -13,6 +13,7 @@
 #include "clirun.h"
 #include "fixtures.h"
 
+#include "files/usertext.h"
 #include "resultfile/codepage.h"
 #include "resultfile/errors.h"
 
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
 
 #if !defined(_WIN32)
@@ -100,7 +102,7 @@ struct BadInput {
     QByteArray ini;
     QString message;
     QString batchMessage = {}; ///< a batch command's message, when it differs
-    QString cause = {}; ///< the second line printed, when there is one
+    QString cause = {}; ///< the second line printed, when there is one (never after batchMessage)
 };
 
 QByteArray withLine(int index, const QByteArray& text)
@@ -159,8 +161,10 @@ const QList<BadInput>& badInputs()
             {"100 MB file", Input::Huge, {}, Config::Good, {}, QStringLiteral("Text exceeds memo capacity.")},
             // A batch command takes a folder for one of result files.
             {"a folder", Input::Folder, {}, Config::Good, {}, cannotOpen,
-                QStringLiteral("В {in} нет файлов результатов (*.txt, *.cry)")},
-            {"unreadable file", Input::Unreadable, ok, Config::Good, {}, cannotOpen},
+                QStringLiteral("В {in} нет файлов результатов (*.txt, *.cry)"),
+                files::ReadErrorCause(EISDIR)},
+            {"unreadable file", Input::Unreadable, ok, Config::Good, {}, cannotOpen, {},
+                files::ReadErrorCause(EACCES)},
             {"only 11 lines", Input::Scrambled, fixtures::joinLines(fixtures::validLines().mid(0, 11)),
                 Config::Good, {}, notFloat.arg(QString()), {}, notResult},
             {"tab in the mean", Input::Scrambled, withLine(10, "17.5\t"), Config::Good, {},
@@ -364,9 +368,10 @@ void TestBadInput::badInput()
     QCOMPARE(p.exitStatus(), QProcess::NormalExit); // not a signal
     const QString err = QString::fromUtf8(p.readAllStandardError());
     const bool perFile = cmd.batch && bad.config == Config::Good;
-    QString message = perFile && !bad.batchMessage.isEmpty() ? bad.batchMessage : bad.message;
+    const bool batchOwn = perFile && !bad.batchMessage.isEmpty();
+    QString message = batchOwn ? bad.batchMessage : bad.message;
     // The cause on the line below, after a one-file command's message as after a batch's file line.
-    if (!bad.cause.isEmpty())
+    if (!bad.cause.isEmpty() && !batchOwn)
         message += QStringLiteral("\nvesk-zrt-cli: ") + bad.cause;
     message.replace(QLatin1String("{in}"), in)
         .replace(QLatin1String("{ini}"), QDir::toNativeSeparators(ini))

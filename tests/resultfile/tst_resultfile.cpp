@@ -1,5 +1,6 @@
 #include "fixtures.h"
 
+#include "files/usertext.h"
 #include "resultfile/codepage.h"
 #include "resultfile/errors.h"
 #include "resultfile/resultfile.h"
@@ -9,7 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#if !defined(_WIN32)
+#include <cerrno>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -136,34 +141,45 @@ void TestResultFile::nulEndsDecodedText()
 
 void TestResultFile::loadFailures()
 {
-    const QString missing = path(QStringLiteral("missing.txt"));
-    QVERIFY_THROWS_EXCEPTION(FileOpenError, LoadResultText(missing));
-    try {
-        LoadResultText(missing);
-    } catch (const FileOpenError& e) {
-        QCOMPARE(e.message(), QStringLiteral("Cannot open file ") + missing);
-    }
-    QVERIFY_THROWS_EXCEPTION(FileOpenError, LoadResultText(dir.path()));
+    // The message names the path; the cause is the system's reason.
+    const auto failsWith = [](const QString& file, int error) {
+        try {
+            LoadResultText(file);
+        } catch (const FileOpenError& e) {
+            return e.message() == QStringLiteral("Cannot open file ") + file
+                && e.cause() == files::ReadErrorCause(error) && !e.cause().isEmpty();
+        }
+        return false;
+    };
+    QVERIFY(failsWith(path(QStringLiteral("missing.txt")), ENOENT));
+    QVERIFY(failsWith(path(QStringLiteral("no folder/missing.txt")), ENOENT));
+    QVERIFY(failsWith(dir.path(), EISDIR));
+#if defined(_WIN32)
+    // Held open by a program that shares it with nobody.
+    const QString held = path(QStringLiteral("held.txt"));
+    QVERIFY(fixtures::writeResultFile(held, "x"));
+    const HANDLE holder = CreateFileW(QDir::toNativeSeparators(held).toStdWString().c_str(), GENERIC_READ, 0,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(holder != INVALID_HANDLE_VALUE);
+    QVERIFY(failsWith(held, EBUSY));
+    CloseHandle(holder);
+    QCOMPARE(LoadResultText(held).size(), 1); // once let go, it reads
+    QVERIFY(failsWith(QStringLiteral("NUL"), ENODEV));
+#endif
 
 #if !defined(_WIN32) // FIFOs, /dev and permission bits are POSIX's
     // Not a regular file: refused at once, never waited on (a FIFO without a
     // writer would block an ordinary open for ever).
     const QString fifo = path(QStringLiteral("fifo.cry"));
     QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
-    for (const QString& special : {fifo, QStringLiteral("/dev/null"), QStringLiteral("/dev/zero")}) {
-        try {
-            LoadResultText(special);
-            QFAIL(qPrintable(special));
-        } catch (const FileOpenError& e) {
-            QCOMPARE(e.message(), QStringLiteral("Cannot open file ") + special);
-        }
-    }
+    for (const QString& special : {fifo, QStringLiteral("/dev/null"), QStringLiteral("/dev/zero")})
+        QVERIFY2(failsWith(special, ENODEV), qPrintable(special));
 
     if (geteuid() != 0) { // root reads everything
         const QString locked = path(QStringLiteral("locked.txt"));
         QVERIFY(fixtures::writeResultFile(locked, "x"));
         QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
-        QVERIFY_THROWS_EXCEPTION(FileOpenError, LoadResultText(locked));
+        QVERIFY(failsWith(locked, EACCES));
     }
 #endif
 }
