@@ -53,6 +53,28 @@ FileFilter SaveFilter(const exporting::SaveDialogState& dialog)
     return {dialog.filter, dialog.filterPatterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)};
 }
 
+QString TypedSavePath(const QString& folder, const QString& typed)
+{
+    QString name = typed.trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2);
+    name = QDir::fromNativeSeparators(name);
+    if (name.isEmpty() || folder.isEmpty())
+        return {};
+    return QDir::cleanPath(QDir(QDir::fromNativeSeparators(folder)).absoluteFilePath(name));
+}
+
+bool WalksIntoTypedFileName(const QString& folder, const QString& typed, const QString& target,
+    const FileFilter& filter, Qt::CaseSensitivity names)
+{
+    const QString meant = TypedSavePath(folder, typed);
+    // "NAME/" names the folder itself: that is walked into.
+    if (meant.isEmpty() || QDir::fromNativeSeparators(typed.trimmed()).endsWith(QLatin1Char('/'))
+        || !filter.matches(QFileInfo(meant).fileName()))
+        return false;
+    return QString::compare(meant, QDir::cleanPath(QDir::fromNativeSeparators(target)), names) == 0;
+}
+
 namespace {
 
 // Qt's save dialog walks into a folder whose name is typed, and a second

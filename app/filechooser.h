@@ -48,6 +48,27 @@ struct FileDialogState {
 /// command set its own).
 FileFilter SaveFilter(const exporting::SaveDialogState& dialog = {});
 
+/// The full path a save dialog's name box means, seen from `folder`: `typed`
+/// as the box holds it (a name, or a relative or absolute path, perhaps in
+/// quotes), exactly so, with no extension added; "/" separated. Empty when
+/// either is empty.
+QString TypedSavePath(const QString& folder, const QString& typed);
+
+/// Whether a save dialog about to go from `folder` into the folder `target`
+/// is walking into TypedSavePath(folder, typed), where that name is one the
+/// filter lists as a result file. Such a name is meant as the file, so the
+/// dialog refuses to go in; any other folder is walked into as usual. Paths
+/// compare as the platform's file names do.
+bool WalksIntoTypedFileName(
+    const QString& folder, const QString& typed, const QString& target, const FileFilter& filter,
+    Qt::CaseSensitivity names =
+#if defined(_WIN32)
+        Qt::CaseInsensitive
+#else
+        Qt::CaseSensitive
+#endif
+);
+
 /// The answers to the question before an edited report is replaced or dropped.
 enum class SaveEditsAnswer { Save, Discard, Cancel };
 

@@ -1,8 +1,8 @@
 #pragma once
 // Windows' own save dialog, called directly: Qt's native one always gives it
 // a default extension (the first pattern's), so "graph" would come back as
-// "graph.TXT". This one, like the common dialog with no default extension,
-// returns exactly the name typed.
+// "graph.TXT". This one returns exactly the name typed, and will not walk
+// into a folder at a result file's name typed (WalksIntoTypedFileName).
 
 #include "export/savedialogstate.h"
 

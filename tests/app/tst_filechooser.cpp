@@ -50,6 +50,9 @@ private slots:
     void saveEditsQuestion();
     void detailColumnsAreReadable();
     void saveDialogRefusesAFolderAtTheFileName();
+    void typedSavePath();
+    void walkingIntoTheTypedName_data();
+    void walkingIntoTheTypedName();
     void createFolderQuestion();
 };
 
@@ -247,6 +250,72 @@ void TestFileChooser::saveEditsQuestion()
     QCOMPARE(question->defaultButton(), question->button(QMessageBox::Yes));
     // Escape and the close box stop the command, as Отмена does.
     QCOMPARE(question->escapeButton(), question->button(QMessageBox::Cancel));
+}
+
+namespace {
+// A folder as the platform writes an absolute one.
+QString place(const char* path)
+{
+#if defined(_WIN32)
+    return QStringLiteral("C:") + QLatin1String(path);
+#else
+    return QLatin1String(path);
+#endif
+}
+} // namespace
+
+// What Windows' own save dialog returns: the name typed, with nothing added.
+void TestFileChooser::typedSavePath()
+{
+    const QString results = place("/w/Results");
+    QCOMPARE(TypedSavePath(results, QStringLiteral("graph")), place("/w/Results/graph"));
+    QCOMPARE(TypedSavePath(results, QStringLiteral("\"r ZRT.txt\"")), place("/w/Results/r ZRT.txt"));
+    QCOMPARE(TypedSavePath(results, QStringLiteral("../out/r.gif")), place("/w/out/r.gif"));
+    QCOMPARE(TypedSavePath(results, place("/x/r.gif")), place("/x/r.gif"));
+    QCOMPARE(TypedSavePath(results, QString()), QString());
+    QCOMPARE(TypedSavePath(QString(), QStringLiteral("graph")), QString());
+#if defined(_WIN32)
+    QCOMPARE(TypedSavePath(QStringLiteral("C:\\w\\Results"), QStringLiteral("sub\\r.txt")),
+        QStringLiteral("C:/w/Results/sub/r.txt"));
+#endif
+}
+
+void TestFileChooser::walkingIntoTheTypedName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("target"); // the folder the dialog is about to show
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<bool>("refused");
+    const QString results = place("/w/Results");
+    const QString txt = results + QStringLiteral("/r ZRT.txt");
+    QTest::newRow("the result name typed") << "r ZRT.txt" << txt << true << true;
+    QTest::newRow("in quotes") << "\"r ZRT.txt\"" << txt << true << true;
+    QTest::newRow("a chart name (*GIF)") << "r ZRT.gif" << results + "/r ZRT.gif" << true << true;
+    QTest::newRow("a path below") << "sub/r ZRT.txt" << results + "/sub/r ZRT.txt" << true << true;
+    QTest::newRow("a path above") << "../r ZRT.txt" << place("/w/r ZRT.txt") << true << true;
+    QTest::newRow("an absolute path") << place("/x/r.txt") << place("/x/r.txt") << true << true;
+    QTest::newRow("other letter case, case ignored") << "R ZRT.TXT" << txt << false << true;
+    QTest::newRow("other letter case, case kept") << "R ZRT.TXT" << txt << true << false;
+    // A plain folder name typed is the usual way to walk into it.
+    QTest::newRow("a folder name the filter does not list") << "Data" << results + "/Data" << true << false;
+    QTest::newRow("a trailing separator: the folder meant") << "r ZRT.txt/" << txt << true << false;
+    // The name box holds a name while another folder is opened (a double
+    // click in the list, the path bar).
+    QTest::newRow("another folder opened") << "r ZRT.txt" << results + "/Data" << true << false;
+    QTest::newRow("the parent opened") << "r ZRT.txt" << place("/w") << true << false;
+    QTest::newRow("nothing typed") << "" << results << true << false;
+}
+
+void TestFileChooser::walkingIntoTheTypedName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, target);
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, refused);
+    const FileFilter filter = SaveFilter();
+    QCOMPARE(WalksIntoTypedFileName(place("/w/Results"), typed, target, filter,
+                 caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive),
+        refused);
 }
 
 void TestFileChooser::createFolderQuestion()
