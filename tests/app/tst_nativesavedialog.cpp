@@ -33,7 +33,7 @@ QString textOf(HWND window)
     return QString::fromWCharArray(text.c_str());
 }
 
-std::vector<HWND> children(HWND parent)
+std::vector<HWND> childWindows(HWND parent)
 {
     std::vector<HWND> found;
     EnumChildWindows(
@@ -125,7 +125,7 @@ private:
 
 HWND nameBox(HWND dialog, const QString& holding)
 {
-    for (HWND child : children(dialog))
+    for (HWND child : childWindows(dialog))
         if (classOf(child).compare(QLatin1String("Edit"), Qt::CaseInsensitive) == 0
             && textOf(child) == holding)
             return child;
@@ -191,7 +191,7 @@ void TestNativeSaveDialog::refusesAFolderAtAResultName()
             box = findDialog(QString::fromUtf16(kApplicationTitle), driver->dialog);
             if (!box)
                 return false;
-            for (HWND child : children(box))
+            for (HWND child : childWindows(box))
                 if (classOf(child).compare(QLatin1String("Static"), Qt::CaseInsensitive) == 0)
                     shown += textOf(child);
             PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -216,11 +216,11 @@ void TestNativeSaveDialog::refusesAFolderAtAResultName()
     const QString expected
         = QStringLiteral("Cannot create file %1.\nПод этим именем уже есть папка: выберите другое имя файла.")
               .arg(QDir::toNativeSeparators(QDir(dir_.path()).filePath(QStringLiteral("r ZRT.txt"))));
-    QVERIFY2(shown.compare(expected, Qt::CaseInsensitive) == 0, qPrintable(shown));
+    // The shell may spell the temporary folder in other letter case.
+    QCOMPARE(shown.toLower(), expected.toLower());
     // Exactly the name typed: no extension added.
     QVERIFY(chosen.has_value());
-    QCOMPARE(
-        chosen->compare(QDir(dir_.path()).filePath(QStringLiteral("r ZRT 2.txt")), Qt::CaseInsensitive), 0);
+    QCOMPARE(chosen->toLower(), QDir(dir_.path()).filePath(QStringLiteral("r ZRT 2.txt")).toLower());
 }
 
 // A folder name the filter does not list is walked into, without a word.
@@ -264,8 +264,7 @@ void TestNativeSaveDialog::walksIntoAnyOtherFolder()
     QCOMPARE(d.stuckAt, size_t{0});
     QVERIFY(!refused);
     QVERIFY(chosen.has_value());
-    QCOMPARE(
-        chosen->compare(QDir(dir_.path()).filePath(QStringLiteral("sub/x.txt")), Qt::CaseInsensitive), 0);
+    QCOMPARE(chosen->toLower(), QDir(dir_.path()).filePath(QStringLiteral("sub/x.txt")).toLower());
 }
 
 void TestNativeSaveDialog::cancelReturnsNothing()
