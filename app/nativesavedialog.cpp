@@ -193,7 +193,8 @@ bool HasNativeSaveDialog()
 
 std::optional<QString> RunNativeSaveDialog(QWidget* parent, const exporting::SaveDialogState& dialog)
 {
-    // Qt's platform has set up COM on this thread already; this only counts.
+    // Qt's Windows platform has set COM up on this thread already (this then
+    // only counts); under another platform (the tests') it is set up here.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     const auto uninitialise = qScopeGuard([com] {
         if (SUCCEEDED(com))
