@@ -79,9 +79,9 @@ public:
 
     explicit Driver(std::vector<Step> steps)
         : steps_(std::move(steps))
+        , timer_(SetTimer(nullptr, 0, 50, &Driver::tick)) // ticks only once the dialog runs
     {
         current = this;
-        timer_ = SetTimer(nullptr, 0, 50, &Driver::tick);
     }
     ~Driver()
     {
