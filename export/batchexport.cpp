@@ -41,22 +41,25 @@ BatchSummary RunBatchExport(
     // The folder is ours from the claims to the last publish: another run
     // into it waits, and what a dead run left is undone first. A folder that
     // takes no lock is written unlocked and unjournaled.
-    const files::fs::FolderLock lock(options.outDir, stopRequested);
+    // Held open from here on: a folder moved during the run (in a file
+    // manager) gets every output still, and its old path nothing.
+    const files::fs::Folder folder(options.outDir);
+    const files::fs::FolderLock lock(folder, stopRequested);
     if (stopRequested()) {
         BatchSummary stopped;
         stopped.stopped = true;
         return stopped;
     }
-    const batch::RunContext run{key, kinds, options.outDir, options.force,
-        lock.held() && files::RecoverFolder(options.outDir), stopRequested};
+    const batch::RunContext run{key, kinds, options.outDir, folder, options.force,
+        lock.held() && files::RecoverFolder(folder), stopRequested};
     batch::ClaimOutputs(plans, options.outDir, options.force);
 
     // A chunk at a time: stage; flush to the disk while the next chunk is
     // staged; then publish and sync the folder.
     BatchSummary summary;
     int done = 0;
-    const auto publish = [&](std::span<batch::Plan> chunk, bool durable) {
-        batch::PublishChunk(run, chunk, durable);
+    const auto publish = [&](std::span<batch::Plan> chunk, const batch::Flushed& flushed) {
+        batch::PublishChunk(run, chunk, flushed);
         for (const batch::Plan& plan : chunk) {
             const bool ok = plan.error.isEmpty();
             if (ok)
@@ -70,7 +73,7 @@ BatchSummary RunBatchExport(
     };
     // The chunk being flushed while the next one is staged.
     std::span<batch::Plan> flushingChunk;
-    std::future<bool> flushing;
+    std::future<batch::Flushed> flushing;
     for (std::size_t begin = 0; begin < count; begin += kChunk) {
         const std::span<batch::Plan> chunk = std::span(plans).subspan(begin, std::min(kChunk, count - begin));
         batch::StageChunk(run, chunk, workers);

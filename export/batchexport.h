@@ -11,7 +11,10 @@
 // happens, and any leftover is a hidden ".vesk-*.tmp" file; when the call
 // returns, every output it reports as exported is on the disk. The run holds
 // the folder's lock (files::fs::FolderLock) from the claims on, journals each
-// chunk's publish, and first undoes what a dead run's journal lists.
+// chunk's publish, and first undoes what a dead run's journal lists. It holds
+// the folder open (files::fs::Folder): one moved meanwhile still gets every
+// output, and nothing is written at its old path (on Windows it cannot be
+// moved until the run ends).
 //
 // The run: every input is decoded and its names claimed in input order first
 // (so the outcome does not depend on the number of workers, and no worker

@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <utility>
 
 namespace exporting::batch {
 
@@ -23,8 +24,15 @@ using fs::Kind;
 
 namespace {
 
-QString publishError(const files::PublishResult& r, const QString& target)
+// Paths as the rest of the program shows them: with the system's separators.
+QString shown(const QString& path)
 {
+    return QDir::toNativeSeparators(path);
+}
+
+QString publishError(const files::PublishResult& r, const QString& path)
+{
+    const QString target = shown(path);
     QString error;
     switch (r.status) {
     case fs::Status::Exists:
@@ -39,17 +47,19 @@ QString publishError(const files::PublishResult& r, const QString& target)
     }
     // An old file that could not be put back is named, never lost in silence.
     for (const files::KeptFile& k : r.kept)
-        error += u'\n' + QString::fromUtf8(msg::kOldFileKept).arg(k.target, k.at);
+        error += u'\n' + QString::fromUtf8(msg::kOldFileKept).arg(shown(k.target), shown(k.at));
     return error;
 }
 
-/// Fails every plan of the chunk still on its way with the write error.
-void failChunk(std::span<Plan> chunk)
+/// Fails every plan of the chunk still on its way with the write error, and
+/// the cause of the system's error.
+void failChunk(std::span<Plan> chunk, int systemError)
 {
     for (Plan& plan : chunk)
         if (plan.error.isEmpty()) {
             plan.discardStaged();
             plan.error = QString::fromUtf8(files::msg::kWriteError);
+            plan.cause = files::SystemErrorCause(systemError);
         }
 }
 
@@ -59,11 +69,11 @@ QString claimError(const QString& target, const files::InputSet& inputs, bool fo
     const fs::Entry there = fs::lookUp(target);
     const bool regular = there.kind == Kind::Regular;
     if (regular && inputs.contains(target))
-        return QString::fromUtf8(files::msg::kOutputIsInput).arg(target);
+        return QString::fromUtf8(files::msg::kOutputIsInput).arg(shown(target));
     if (there.kind != Kind::Missing && !force)
-        return QString::fromUtf8(msg::kOutputExists).arg(target);
+        return QString::fromUtf8(msg::kOutputExists).arg(shown(target));
     if (there.kind == Kind::Directory || there.kind == Kind::Special || (regular && !there.ownerMayWrite()))
-        return QString::fromUtf8(files::msg::kCannotCreate).arg(target);
+        return QString::fromUtf8(files::msg::kCannotCreate).arg(shown(target));
     if (regular)
         replaced = there;
     return {};
@@ -128,7 +138,7 @@ void ClaimOutputs(std::span<Plan> plans, const QString& outDir, bool force)
         for (qsizetype k = 0; k < plan.names.size() && plan.error.isEmpty(); ++k) {
             const QString target = dir.filePath(plan.names[k]);
             try {
-                files::CheckNameLength(target, target);
+                files::CheckNameLength(target, shown(target));
             } catch (const files::WriteError& e) {
                 plan.error = QString::fromUtf8(e.what());
                 plan.cause = e.cause();
@@ -154,13 +164,14 @@ void StageChunk(const RunContext& run, std::span<Plan> chunk, WorkerPool& worker
                 throw resultfile::Error(*outcome.error, outcome.cause);
             const std::vector<Output> outputs = PrepareOutputs(outcome, run.kinds, run.stopRequested);
             for (std::size_t k = 0; k < outputs.size(); ++k) {
-                if (outputs[k].name != plan.names.value(static_cast<qsizetype>(k)))
-                    throw resultfile::Error(QString::fromUtf8(msg::kInputChanged).arg(plan.path));
-                const QString target = dir.filePath(outputs[k].name);
-                plan.staged.push_back(outputs[k].write
-                        ? files::StageFile(target, outputs[k].write, false, plan.replaced[k], target, staging)
-                        : files::StageFile(
-                            target, outputs[k].bytes, false, plan.replaced[k], target, staging));
+                const QString& name = outputs[k].name;
+                if (name != plan.names.value(static_cast<qsizetype>(k)))
+                    throw resultfile::Error(QString::fromUtf8(msg::kInputChanged).arg(shown(plan.path)));
+                const QString target = shown(dir.filePath(name));
+                plan.staged.push_back(outputs[k].write ? files::StageFile(run.folder, name, outputs[k].write,
+                                          false, plan.replaced[k], target, staging)
+                                                       : files::StageFile(run.folder, name, outputs[k].bytes,
+                                                           false, plan.replaced[k], target, staging));
             }
         } catch (...) {
             plan.discardStaged();
@@ -174,39 +185,44 @@ void StageChunk(const RunContext& run, std::span<Plan> chunk, WorkerPool& worker
 // all at once: the file system commits them together, where one flush after
 // another would wait for the disk each time. (A sync of the whole file system
 // would also wait for every other program's writes.)
-std::future<bool> SyncChunk(std::span<const Plan> chunk, WorkerPool& syncers)
+std::future<Flushed> SyncChunk(std::span<const Plan> chunk, WorkerPool& syncers)
 {
-    QStringList written;
+    std::vector<std::pair<fs::Folder, QString>> written;
     for (const Plan& plan : chunk)
         for (const files::StagedFile& s : plan.staged)
-            written << s.temporary;
-    return std::async(std::launch::async, [written, &syncers] {
+            written.emplace_back(s.folder, s.temporary);
+    return std::async(std::launch::async, [written = std::move(written), &syncers] {
         std::atomic<bool> durable{true};
-        syncers.forEach(static_cast<std::size_t>(written.size()), [&](std::size_t k) {
-            if (!fs::syncFile(written[static_cast<qsizetype>(k)]))
+        std::atomic<int> error{0};
+        syncers.forEach(written.size(), [&](std::size_t k) {
+            if (!written[k].first.syncFile(written[k].second)) {
                 durable = false;
+                error = fs::lastError(); // the syncer's own: the error is per thread
+            }
         });
-        return durable.load();
+        return Flushed{durable.load(), error.load()};
     });
 }
 
-void PublishChunk(const RunContext& run, std::span<Plan> chunk, bool durable)
+void PublishChunk(const RunContext& run, std::span<Plan> chunk, const Flushed& flushed)
 {
-    if (!durable)
-        failChunk(chunk);
+    if (!flushed.durable)
+        failChunk(chunk, flushed.error);
     std::vector<const std::vector<files::StagedFile>*> groups;
     for (const Plan& plan : chunk)
         if (plan.error.isEmpty())
             groups.push_back(&plan.staged);
     // Recorded before the first rename, or nothing is renamed.
-    if (run.journaled && !groups.empty() && !files::WriteJournal(run.outDir, groups))
-        failChunk(chunk);
+    if (run.journaled && !groups.empty() && !files::WriteJournal(run.folder, groups))
+        failChunk(chunk, fs::lastError());
     std::vector<QString> oldFiles;
     for (Plan& plan : chunk) {
         if (plan.error.isEmpty()) {
             files::PublishResult r = files::PublishTogether(plan.staged, run.force);
-            if (r.status != fs::Status::Ok)
-                plan.error = publishError(r, plan.staged[r.failed].target);
+            if (r.status != fs::Status::Ok) {
+                plan.error = publishError(r, plan.staged[r.failed].targetPath());
+                plan.cause = files::SystemErrorCause(r.error);
+            }
             oldFiles.insert(oldFiles.end(), r.oldFiles.begin(), r.oldFiles.end());
         }
         plan.staged.clear();
@@ -214,12 +230,12 @@ void PublishChunk(const RunContext& run, std::span<Plan> chunk, bool durable)
     // Until the folder is synced the new names may not survive a power loss,
     // and while the journal is there the next run undoes them: then none of
     // the chunk counts as exported.
-    const bool recorded = fs::syncFolder(run.outDir)
-        && (!run.journaled || groups.empty() || files::RemoveJournal(run.outDir));
+    const bool recorded
+        = run.folder.sync() && (!run.journaled || groups.empty() || files::RemoveJournal(run.folder));
     if (recorded)
-        files::DropOldFiles(oldFiles);
+        files::DropOldFiles(run.folder, oldFiles);
     else
-        failChunk(chunk);
+        failChunk(chunk, fs::lastError());
 }
 
 void DropChunk(std::span<Plan> chunk)

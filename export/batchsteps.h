@@ -39,6 +39,9 @@ struct RunContext {
     const resultfile::ScrambleKey& key;
     const std::vector<OutputKind>& kinds;
     QString outDir;
+    /// outDir held open: every output is staged, published and synced
+    /// through it, so a folder moved during the run still gets them all.
+    files::fs::Folder folder;
     bool force = false;
     bool journaled = false; ///< the folder's lock is held and each publish is journaled
     std::function<bool()> stopRequested; ///< never empty
@@ -59,14 +62,20 @@ void ClaimOutputs(std::span<Plan> plans, const QString& outDir, bool force);
 /// that fails on the way keeps none of its temporaries.
 void StageChunk(const RunContext& run, std::span<Plan> chunk, WorkerPool& workers);
 
+/// Whether a chunk's temporaries reached the disk, and if not, why.
+struct Flushed {
+    bool durable = true;
+    int error = 0; ///< the system's error number of a failed flush, 0 when none is known
+};
+
 /// Flushes the chunk's temporaries to the disk, all at once, on syncers;
 /// the future tells whether every one of them is durable.
-std::future<bool> SyncChunk(std::span<const Plan> chunk, WorkerPool& syncers);
+std::future<Flushed> SyncChunk(std::span<const Plan> chunk, WorkerPool& syncers);
 
 /// Renames each unfailed plan's outputs into place (journaled when
-/// run.journaled) and syncs the folder; a plan fails with the write error
-/// when its data or its names are not durable.
-void PublishChunk(const RunContext& run, std::span<Plan> chunk, bool durable);
+/// run.journaled) and syncs the folder; a plan fails with the write error,
+/// and the system's cause, when its data or its names are not durable.
+void PublishChunk(const RunContext& run, std::span<Plan> chunk, const Flushed& flushed);
 
 /// Removes the chunk's temporaries (a stopped run).
 void DropChunk(std::span<Plan> chunk);

@@ -147,15 +147,23 @@ void writeToStandardOutput(const Put& put)
         throw StreamWriteError(error);
 }
 
-StagedFile stage(const QString& target, const Put& put, bool sync, const Entry& keep, const QString& shown,
-    Staging staging);
+StagedFile stage(const fs::Folder& folder, const QString& name, const Put& put, bool sync, const Entry& keep,
+    const QString& shown, Staging staging);
 void writeAtomically(const QString& path, const Put& put, Streams streams, const InputSet& inputs);
 
 // Removes a temporary that holds nothing worth keeping.
-void drop(const QString& temporary, int registration)
+void drop(const fs::Folder& folder, const QString& temporary, int registration)
 {
-    fs::removeEntry(temporary);
+    folder.removeEntry(temporary);
     ForgetTemporary(registration);
+}
+
+// The target's folder, held open, and its name in it.
+StagedFile stageAt(const QString& target, const Put& put, bool sync, const Entry& keep, const QString& shown,
+    Staging staging)
+{
+    const QString folder = folderPart(target);
+    return stage(fs::Folder(folder), target.mid(folder.size()), put, sync, keep, shown, staging);
 }
 
 } // namespace
@@ -185,13 +193,25 @@ void CheckNameLength(const QString& path, const QString& shown)
 StagedFile StageFile(const QString& target, const QByteArray& bytes, bool sync, const Entry& keep,
     const QString& shown, Staging staging)
 {
-    return stage(target, putBytes(bytes), sync, keep, shown, staging);
+    return stageAt(target, putBytes(bytes), sync, keep, shown, staging);
 }
 
 StagedFile StageFile(const QString& target, const ContentWriter& content, bool sync, const Entry& keep,
     const QString& shown, Staging staging)
 {
-    return stage(target, putContent(content), sync, keep, shown, staging);
+    return stageAt(target, putContent(content), sync, keep, shown, staging);
+}
+
+StagedFile StageFile(const fs::Folder& folder, const QString& name, const QByteArray& bytes, bool sync,
+    const Entry& keep, const QString& shown, Staging staging)
+{
+    return stage(folder, name, putBytes(bytes), sync, keep, shown, staging);
+}
+
+StagedFile StageFile(const fs::Folder& folder, const QString& name, const ContentWriter& content, bool sync,
+    const Entry& keep, const QString& shown, Staging staging)
+{
+    return stage(folder, name, putContent(content), sync, keep, shown, staging);
 }
 
 void WriteFileAtomically(
@@ -208,24 +228,23 @@ void WriteFileAtomically(
 
 namespace {
 
-StagedFile stage(const QString& target, const Put& put, bool sync, const Entry& keep, const QString& shown,
-    Staging staging)
+StagedFile stage(const fs::Folder& folder, const QString& name, const Put& put, bool sync, const Entry& keep,
+    const QString& shown, Staging staging)
 {
-    const QString folder = folderPart(target);
-    StagedFile staged{QString(), target, {}, -1, QString()};
+    StagedFile staged{folder, QString(), name, {}, -1, QString()};
     if (staging == Staging::Journaled)
-        staged.aside = folder + temporaryName(staging);
+        staged.aside = temporaryName(staging);
     OutputFile out;
     for (int attempt = 0; attempt < 16 && !out.isOpen(); ++attempt) {
-        staged.temporary = folder + temporaryName(staging);
+        staged.temporary = temporaryName(staging);
         Status status = Status::Failed;
-        out = OutputFile::createNew(staged.temporary, status);
+        out = folder.createNew(staged.temporary, status);
         if (status != Status::Ok && status != Status::Exists)
             break;
     }
     if (!out.isOpen())
         throw CannotCreate(shown, fs::lastError());
-    staged.registration = RegisterTemporary(staged.temporary);
+    staged.registration = RegisterTemporary(folder, staged.temporary);
     staged.id = out.id();
     if (keep.kind != Kind::Missing)
         out.keepAttributes(keep);
@@ -235,7 +254,7 @@ StagedFile stage(const QString& target, const Put& put, bool sync, const Entry& 
         written = put(out, error);
     } catch (...) {
         out.close();
-        drop(staged.temporary, staged.registration);
+        drop(folder, staged.temporary, staged.registration);
         throw;
     }
     if (written && !((!sync || out.sync()) && out.close())) {
@@ -244,7 +263,7 @@ StagedFile stage(const QString& target, const Put& put, bool sync, const Entry& 
     }
     if (!written) {
         out.close();
-        drop(staged.temporary, staged.registration);
+        drop(folder, staged.temporary, staged.registration);
         throw StreamWriteError(error);
     }
     return staged;
@@ -254,13 +273,13 @@ StagedFile stage(const QString& target, const Put& put, bool sync, const Entry& 
 
 void Discard(const StagedFile& staged)
 {
-    drop(staged.temporary, staged.registration);
+    drop(staged.folder, staged.temporary, staged.registration);
 }
 
-void DropOldFiles(const std::vector<QString>& oldFiles)
+void DropOldFiles(const fs::Folder& folder, const std::vector<QString>& oldFiles)
 {
     for (const QString& old : oldFiles)
-        fs::removeEntry(old);
+        folder.removeEntry(old);
 }
 
 namespace {
@@ -299,9 +318,11 @@ void writeAtomically(const QString& path, const Put& put, Streams streams, const
         break;
     }
     CheckNameLength(target, path);
-    const StagedFile staged = stage(target, put, true, at, path, Staging::Alone);
-    fs::unhide(staged.temporary);
-    const Status status = fs::renameReplace(staged.temporary, target);
+    // Staged, renamed and synced through one handle on the folder.
+    const StagedFile staged = stageAt(target, put, true, at, path, Staging::Alone);
+    const fs::Folder& folder = staged.folder;
+    folder.unhide(staged.temporary);
+    const Status status = folder.renameReplace(staged.temporary, staged.target);
     if (status != Status::Ok) {
         const int error = fs::lastError();
         Discard(staged);
@@ -311,7 +332,7 @@ void writeAtomically(const QString& path, const Put& put, Streams streams, const
     }
     ForgetTemporary(staged.registration);
     // The new name is durable only once its folder is.
-    if (!fs::syncFolder(folderOf(target)))
+    if (!folder.sync())
         throw StreamWriteError(fs::lastError());
 }
 
@@ -334,33 +355,38 @@ struct Step {
 
 // Puts f's new file at its target, where an old file is: swapped atomically
 // where the system can; else the old file is moved aside first and back when
-// the new one cannot take its place.
-Status replaceInto(const StagedFile& f, Step& step, std::vector<KeptFile>& kept)
+// the new one cannot take its place. A failure's error number goes to error.
+Status replaceInto(const StagedFile& f, Step& step, std::vector<KeptFile>& kept, int& error)
 {
+    const fs::Folder& folder = f.folder;
     // A journaled file is always moved aside: after a crash the journal must
     // tell where the old file is without asking which one a name holds.
-    Status status = f.aside.isEmpty() ? fs::exchange(f.temporary, f.target) : Status::Unsupported;
+    Status status = f.aside.isEmpty() ? folder.exchange(f.temporary, f.target) : Status::Unsupported;
     if (status == Status::Ok) {
         // The old file now has the temporary's name, and its registration.
         step = {Step::Done::Replaced, f.temporary, f.registration};
         return status;
     }
+    error = fs::lastError();
     if (status != Status::Unsupported)
         return status;
-    const QString aside = f.aside.isEmpty() ? folderPart(f.target) + temporaryName() : f.aside;
-    status = fs::renameNoReplace(f.target, aside);
-    if (status != Status::Ok)
-        return status == Status::Exists ? Status::Failed : status; // the aside name, not the target
-    status = fs::renameNoReplace(f.temporary, f.target);
+    const QString aside = f.aside.isEmpty() ? temporaryName() : f.aside;
+    status = folder.renameNoReplace(f.target, aside);
     if (status != Status::Ok) {
-        if (fs::renameNoReplace(aside, f.target) != Status::Ok)
-            kept.push_back({f.target, aside});
+        error = fs::lastError();
+        return status == Status::Exists ? Status::Failed : status; // the aside name, not the target
+    }
+    status = folder.renameNoReplace(f.temporary, f.target);
+    if (status != Status::Ok) {
+        error = fs::lastError();
+        if (folder.renameNoReplace(aside, f.target) != Status::Ok)
+            kept.push_back({f.targetPath(), folder.pathOf(aside)});
         return status;
     }
     ForgetTemporary(f.registration);
     // Registered only now: until the new file is in place, removing the old
     // one would lose it. A journaled one stays until the journal is gone.
-    step = {Step::Done::Replaced, aside, f.aside.isEmpty() ? RegisterTemporary(aside) : -1};
+    step = {Step::Done::Replaced, aside, f.aside.isEmpty() ? RegisterTemporary(folder, aside) : -1};
     return status;
 }
 
@@ -368,20 +394,21 @@ Status replaceInto(const StagedFile& f, Step& step, std::vector<KeptFile>& kept)
 // our own new file.
 void rollBack(const StagedFile& f, Step& step, std::vector<KeptFile>& kept)
 {
-    const bool ours = fs::lookUp(f.target).id == f.id;
+    const fs::Folder& folder = f.folder;
+    const bool ours = folder.lookUp(f.target).id == f.id;
     switch (step.done) {
     case Step::Done::Nothing:
     case Step::Done::RolledBack:
         return;
     case Step::Done::Created:
         if (ours)
-            fs::removeEntry(f.target);
+            folder.removeEntry(f.target);
         ForgetTemporary(f.registration);
         break;
     case Step::Done::Replaced:
         // The old file goes back over our new one in one rename.
-        if (!ours || fs::renameReplace(step.old, f.target) != Status::Ok)
-            kept.push_back({f.target, step.old});
+        if (!ours || folder.renameReplace(step.old, f.target) != Status::Ok)
+            kept.push_back({f.targetPath(), folder.pathOf(step.old)});
         ForgetTemporary(step.oldRegistration);
         if (step.oldRegistration != f.registration)
             ForgetTemporary(f.registration);
@@ -398,17 +425,20 @@ PublishResult PublishTogether(const std::vector<StagedFile>& group, bool replace
     PublishResult result;
     for (std::size_t i = 0; i < group.size(); ++i) {
         const StagedFile& f = group[i];
-        fs::unhide(f.temporary);
-        const Kind there = fs::lookUp(f.target).kind;
+        f.folder.unhide(f.temporary);
+        const Kind there = f.folder.lookUp(f.target).kind;
         Status status = Status::Ok;
         if (there == Kind::Directory || there == Kind::Special) {
             status = Status::Failed; // never swapped away, whatever replace says
+            result.error = there == Kind::Directory ? EISDIR : 0;
         } else if (!replace || there == Kind::Missing) {
-            status = fs::renameNoReplace(f.temporary, f.target);
+            status = f.folder.renameNoReplace(f.temporary, f.target);
             if (status == Status::Ok)
                 steps[i].done = Step::Done::Created;
+            else
+                result.error = fs::lastError();
         } else {
-            status = replaceInto(f, steps[i], result.kept);
+            status = replaceInto(f, steps[i], result.kept, result.error);
         }
         if (status != Status::Ok) {
             result.status = status;
@@ -423,7 +453,8 @@ PublishResult PublishTogether(const std::vector<StagedFile>& group, bool replace
         const Step& step = steps[i];
         switch (step.done) {
         case Step::Done::Nothing:
-            drop(group[i].temporary, group[i].registration); // a new file that was not published
+            drop(group[i].folder, group[i].temporary,
+                group[i].registration); // a new file that was not published
             break;
         case Step::Done::Created:
             ForgetTemporary(group[i].registration);
@@ -432,7 +463,8 @@ PublishResult PublishTogether(const std::vector<StagedFile>& group, bool replace
             if (!group[i].aside.isEmpty())
                 result.oldFiles.push_back(step.old);
             else
-                drop(step.old, step.oldRegistration); // the old file, now that the new one is in place
+                drop(group[i].folder, step.old,
+                    step.oldRegistration); // the old file, now that the new one is in place
             break;
         case Step::Done::RolledBack:
             break;

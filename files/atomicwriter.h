@@ -10,10 +10,14 @@
 //   one file:   WriteFileAtomically(path, bytes) stages, syncs and publishes
 //               in one call, or throws and leaves path as it was;
 //   a group:    StageFile() for each file (sync = false when there are
-//               many), then make them durable (fs::syncFile on each
+//               many), then make them durable (folder.syncFile on each
 //               temporary), then PublishTogether(group), then
-//               fs::syncFolder(folder); or Discard() each staged file that
-//               is not to be published.
+//               folder.sync(); or Discard() each staged file that is not to
+//               be published.
+//
+// A group's files are staged and published through one fs::Folder, the
+// target folder held open: a folder moved meanwhile is still the one the
+// group goes into, and nothing is written at its old path.
 //
 // From StageFile until it is published or discarded a temporary is
 // registered (temporaries.h), so a signal or the exit removes it.
@@ -79,13 +83,17 @@ void CheckNameLength(const QString& path, const QString& shown);
 /// A complete new file under a hidden temporary name in the folder of its
 /// target, not yet published.
 struct StagedFile {
-    QString temporary; ///< where the bytes are
-    QString target; ///< the name it is to get
+    fs::Folder folder; ///< the target's folder, held open while the file is on its way
+    QString temporary; ///< where the bytes are: a name in folder
+    QString target; ///< the name it is to get in folder
     fs::FileId id; ///< the new file's identity, whatever its name
     int registration = -1; ///< its slot in the list of temporaries
-    /// For a journaled publish: the name the old file is moved to, chosen
-    /// before, so the journal can say where to find it. Empty otherwise.
+    /// For a journaled publish: the name in folder the old file is moved to,
+    /// chosen before, so the journal can say where to find it. Empty otherwise.
     QString aside;
+
+    QString temporaryPath() const { return folder.pathOf(temporary); }
+    QString targetPath() const { return folder.pathOf(target); }
 };
 
 /// Who a temporary belongs to, as its name tells a later run.
@@ -107,12 +115,17 @@ StagedFile StageFile(const QString& target, const QByteArray& bytes, bool sync, 
 /// The same with the content from a writer.
 StagedFile StageFile(const QString& target, const ContentWriter& content, bool sync, const fs::Entry& keep,
     const QString& shown, Staging staging = Staging::Alone);
+/// The same for the target name in a folder already held, as a group's files are.
+StagedFile StageFile(const fs::Folder& folder, const QString& name, const QByteArray& bytes, bool sync,
+    const fs::Entry& keep, const QString& shown, Staging staging = Staging::Alone);
+StagedFile StageFile(const fs::Folder& folder, const QString& name, const ContentWriter& content, bool sync,
+    const fs::Entry& keep, const QString& shown, Staging staging = Staging::Alone);
 
 /// An old file that could not be put back at its name and is kept, whole,
 /// under a hidden name beside it.
 struct KeptFile {
-    QString target; ///< where it was
-    QString at; ///< where it is now
+    QString target; ///< where it was (a path, for the message)
+    QString at; ///< where it is now (a path)
 };
 
 /// How publishing a group went: Status::Ok, or the status and index of the
@@ -121,10 +134,11 @@ struct KeptFile {
 struct PublishResult {
     fs::Status status = fs::Status::Ok;
     std::size_t failed = 0;
+    int error = 0; ///< the system's error number for the failure, 0 when none is known
     std::vector<KeptFile> kept;
-    /// Journaled files only: the old files moved aside, which the caller
-    /// removes (DropOldFiles) once the journal is gone, so that a crash
-    /// before can still put them back.
+    /// Journaled files only: the old files moved aside (names in the group's
+    /// folder), which the caller removes (DropOldFiles) once the journal is
+    /// gone, so that a crash before can still put them back.
     std::vector<QString> oldFiles;
 };
 
@@ -138,7 +152,8 @@ struct PublishResult {
 /// Without replace a target that exists fails with Status::Exists and is
 /// never touched; with replace, a target that did not exist when looked at
 /// and appears meanwhile fails the same way. A folder, device, FIFO or socket
-/// at a target fails with Status::Failed. An old file is swapped out
+/// at a target fails with Status::Failed (a folder with EISDIR as its
+/// error). Every file of the group is in one folder. An old file is swapped out
 /// atomically where the file system can (Linux's RENAME_EXCHANGE), else (and
 /// always for a journaled file) moved aside to a hidden name first and back
 /// on failure. The caller has made the
@@ -148,7 +163,7 @@ PublishResult PublishTogether(const std::vector<StagedFile>& group, bool replace
 /// Removes a staged file that will not be published.
 void Discard(const StagedFile& staged);
 
-/// Removes the old files a journaled publish moved aside.
-void DropOldFiles(const std::vector<QString>& oldFiles);
+/// Removes the old files a journaled publish moved aside in folder.
+void DropOldFiles(const fs::Folder& folder, const std::vector<QString>& oldFiles);
 
 } // namespace files

@@ -42,9 +42,12 @@ std::optional<Status> fault(Call call, const QString& path)
     const Faults* faults = injected.load(std::memory_order_acquire);
     if (!faults)
         return std::nullopt;
+    const int saved = errno;
+    errno = 0;
     const std::optional<Status> status = (*faults)(call, path);
     if (status)
-        lastErrorNumber = 0;
+        lastErrorNumber = errno;
+    errno = saved;
     return status;
 }
 
@@ -77,16 +80,11 @@ namespace {
 // How often a waiting writer looks at the lock again.
 constexpr std::chrono::milliseconds kLockPoll{20};
 
-QString lockPath(const QString& dir)
-{
-    return QDir(dir).filePath(QLatin1String(FolderLock::kName));
-}
-
 } // namespace
 
 FolderLock::FolderLock(FolderLock&& other) noexcept
     : handle_(std::exchange(other.handle_, kNone))
-    , path_(std::move(other.path_))
+    , folder_(std::move(other.folder_))
 { }
 
 FolderLock& FolderLock::operator=(FolderLock&& other) noexcept
@@ -94,7 +92,7 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept
     if (this != &other) {
         release();
         handle_ = std::exchange(other.handle_, kNone);
-        path_ = std::move(other.path_);
+        folder_ = std::move(other.folder_);
     }
     return *this;
 }
@@ -124,6 +122,13 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
 OutputFile::~OutputFile()
 {
     close();
+}
+
+QString Folder::path() const
+{
+    if (prefix_.isEmpty())
+        return QStringLiteral(".");
+    return prefix_.size() > 1 ? prefix_.chopped(1) : prefix_;
 }
 
 qsizetype nameBytes(const QString& name)
@@ -176,14 +181,231 @@ Status statusOf(int error)
     }
 }
 
+bool unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
+
 } // namespace
 
-FolderLock::FolderLock(const QString& dir, const std::function<bool()>& stop)
-    : path_(lockPath(dir))
+struct Folder::Handle {
+    explicit Handle(int descriptor)
+        : fd(descriptor)
+    { }
+    ~Handle() { ::close(fd); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    int fd;
+};
+
+Folder::Folder(const QString& path)
+    : prefix_(path)
 {
-    const QByteArray name = native(path_);
+    if (!prefix_.isEmpty() && !prefix_.endsWith(u'/'))
+        prefix_ += u'/';
+    const int fd = ::open(
+        native(path.isEmpty() ? QStringLiteral(".") : path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        handle_ = std::make_shared<const Handle>(fd);
+}
+
+bool Folder::held() const
+{
+    return handle_ != nullptr;
+}
+
+int Folder::descriptor() const
+{
+    return handle_ ? handle_->fd : AT_FDCWD;
+}
+
+Entry Folder::lookUp(const QString& name) const
+{
+    struct stat st { };
+    if (::fstatat(descriptor(), native(resolved(name)).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    return fromStat(st);
+}
+
+OutputFile Folder::createNew(const QString& name, Status& status) const
+{
+    const QString shown = pathOf(name);
+    if (const auto f = fault(Call::Create, shown)) {
+        status = *f;
+        return {};
+    }
+    // O_EXCL also refuses a dangling link: nothing is ever created through one.
+    const int fd = ::openat(descriptor(), native(resolved(name)).constData(),
+        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    status = fd >= 0 ? Status::Ok : statusOf(errno);
+    return OutputFile(fd, true, shown);
+}
+
+Status Folder::renameNoReplace(const QString& from, const QString& to) const
+{
+    const int dir = descriptor();
+    const QByteArray a = native(resolved(from)), b = native(resolved(to));
+    const QString target = pathOf(to);
+    if (const auto f = fault(Call::RenameNoReplace, target); f && *f != Status::Unsupported) {
+        return *f;
+    } else if (!f) {
+#ifdef __linux__
+        if (::renameat2(dir, a.constData(), dir, b.constData(), RENAME_NOREPLACE) == 0)
+            return Status::Ok;
+        if (errno != EINVAL && errno != ENOSYS)
+            return statusOf(errno);
+#endif
+    }
+    // No RENAME_NOREPLACE here: a hard link is created only where no name is.
+    if (const auto f = fault(Call::Link, target); f && *f != Status::Unsupported) {
+        return *f;
+    } else if (!f) {
+        if (::linkat(dir, a.constData(), dir, b.constData(), 0) == 0) {
+            ::unlinkat(dir, a.constData(), 0);
+            return Status::Ok;
+        }
+        if (!unsupported(errno))
+            return statusOf(errno);
+    }
+    // Neither (exFAT, FAT, a FUSE folder): look, then rename. Another writer
+    // could slip in between; nothing better is offered there.
+    struct stat st { };
+    if (::fstatat(dir, b.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return statusOf(EEXIST);
+    return renameReplace(from, to);
+}
+
+Status Folder::renameReplace(const QString& from, const QString& to) const
+{
+    if (const auto f = fault(Call::Rename, pathOf(to)))
+        return *f;
+    const int dir = descriptor();
+    if (::renameat(dir, native(resolved(from)).constData(), dir, native(resolved(to)).constData()) == 0)
+        return Status::Ok;
+    return statusOf(errno);
+}
+
+Status Folder::exchange(const QString& a, const QString& b) const
+{
+    if (const auto f = fault(Call::Exchange, pathOf(b)))
+        return *f;
+#ifdef __linux__
+    const int dir = descriptor();
+    if (::renameat2(
+            dir, native(resolved(a)).constData(), dir, native(resolved(b)).constData(), RENAME_EXCHANGE)
+        == 0)
+        return Status::Ok;
+    const int error = errno;
+    const Status status = statusOf(error);
+    return unsupported(error) ? Status::Unsupported : status;
+#else
+    Q_UNUSED(a);
+    return Status::Unsupported;
+#endif
+}
+
+bool Folder::removeEntry(const QString& name) const
+{
+    if (faulted(Call::Remove, pathOf(name)))
+        return false;
+    if (::unlinkat(descriptor(), native(resolved(name)).constData(), 0) == 0)
+        return true;
+    statusOf(errno);
+    return false;
+}
+
+bool Folder::syncFile(const QString& name) const
+{
+    if (faulted(Call::Sync, pathOf(name)))
+        return false;
+    const int fd
+        = ::openat(descriptor(), native(resolved(name)).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return statusOf(errno) == Status::Ok;
+    const bool ok = ::fsync(fd) == 0;
+    if (!ok)
+        statusOf(errno);
+    ::close(fd);
+    return ok;
+}
+
+void Folder::unhide(const QString&) const { }
+
+bool Folder::sync() const
+{
+    if (faulted(Call::SyncFolder, path()))
+        return false;
+    const int fd = ::openat(descriptor(), native(held() ? QStringLiteral(".") : path()).constData(),
+        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return statusOf(errno) == Status::Ok;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync a folder
+    if (!ok)
+        statusOf(errno);
+    ::close(fd);
+    return ok;
+}
+
+std::optional<std::vector<FolderEntry>> Folder::list() const
+{
+    // A descriptor of its own: the listing's position is not shared.
+    const int fd = ::openat(descriptor(), native(held() ? QStringLiteral(".") : path()).constData(),
+        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!d) {
+        if (fd >= 0)
+            ::close(fd);
+        return std::nullopt;
+    }
+    std::vector<FolderEntry> entries;
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray raw(e->d_name);
+        if (raw == "." || raw == "..")
+            continue;
+        FolderEntry entry;
+        entry.raw = raw;
+        QStringDecoder decode(QStringDecoder::Utf8);
+        entry.name = decode(raw);
+        entry.decodable = !decode.hasError();
+        struct stat st { };
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            entry.kind = fromStat(st).kind;
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(d);
+    return entries;
+}
+
+bool Folder::openForReading(QFile& file, const QString& name) const
+{
+    // O_NONBLOCK so that opening a FIFO or a device never waits; the check is
+    // made on what was opened, so nothing can be swapped in between.
+    const int fd = ::openat(
+        descriptor(), native(resolved(name)).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        lastErrorNumber = errno;
+        return false;
+    }
+    struct stat st { };
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        lastErrorNumber = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    lastErrorNumber = 0;
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+}
+
+FolderLock::FolderLock(const Folder& dir, const std::function<bool()>& stop)
+    : folder_(dir)
+{
+    const int at = dir.descriptor();
+    const QByteArray name = native(dir.resolved(QLatin1String(kName)));
     for (;;) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+        const int fd
+            = ::openat(at, name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
         if (fd < 0)
             return;
         while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -197,7 +419,7 @@ FolderLock::FolderLock(const QString& dir, const std::function<bool()>& stop)
         // removed file locks nothing, so take the one at the name.
         struct stat locked {
         }, named{};
-        if (::fstat(fd, &locked) == 0 && ::lstat(name.constData(), &named) == 0
+        if (::fstat(fd, &locked) == 0 && ::fstatat(at, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
             && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
             handle_ = fd;
             return;
@@ -210,16 +432,14 @@ void FolderLock::release()
 {
     if (handle_ == kNone)
         return;
-    ::unlink(native(path_).constData()); // while held: no one else is between
+    // While held: no one else is between.
+    ::unlinkat(folder_.descriptor(), native(folder_.resolved(QLatin1String(kName))).constData(), 0);
     ::close(static_cast<int>(std::exchange(handle_, kNone)));
 }
 
 Entry lookUp(const QString& path)
 {
-    struct stat st { };
-    if (::lstat(native(path).constData(), &st) != 0)
-        return {};
-    return fromStat(st);
+    return Folder().lookUp(path);
 }
 
 Entry lookUpTarget(const QString& path)
@@ -232,14 +452,7 @@ Entry lookUpTarget(const QString& path)
 
 OutputFile OutputFile::createNew(const QString& path, Status& status)
 {
-    if (const auto f = fault(Call::Create, path)) {
-        status = *f;
-        return {};
-    }
-    // O_EXCL also refuses a dangling link: nothing is ever created through one.
-    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    status = fd >= 0 ? Status::Ok : statusOf(errno);
-    return OutputFile(fd, true, path);
+    return Folder().createNew(path, status);
 }
 
 OutputFile OutputFile::openStream(const QString& path, bool waitForReader)
@@ -322,110 +535,36 @@ bool OutputFile::close()
     return !injectedFailure;
 }
 
-namespace {
-
-bool unsupported(int error)
-{
-    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
-}
-
-} // namespace
-
 Status renameNoReplace(const QString& from, const QString& to)
 {
-    const QByteArray a = native(from), b = native(to);
-    if (const auto f = fault(Call::RenameNoReplace, to); f && *f != Status::Unsupported) {
-        return *f;
-    } else if (!f) {
-#ifdef __linux__
-        if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
-            return Status::Ok;
-        if (errno != EINVAL && errno != ENOSYS)
-            return statusOf(errno);
-#endif
-    }
-    // No RENAME_NOREPLACE here: a hard link is created only where no name is.
-    if (const auto f = fault(Call::Link, to); f && *f != Status::Unsupported) {
-        return *f;
-    } else if (!f) {
-        if (::link(a.constData(), b.constData()) == 0) {
-            ::unlink(a.constData());
-            return Status::Ok;
-        }
-        if (!unsupported(errno))
-            return statusOf(errno);
-    }
-    // Neither (exFAT, FAT, a FUSE folder): look, then rename. Another writer
-    // could slip in between; nothing better is offered there.
-    struct stat st { };
-    if (::lstat(b.constData(), &st) == 0)
-        return statusOf(EEXIST);
-    return renameReplace(from, to);
+    return Folder().renameNoReplace(from, to);
 }
 
 Status renameReplace(const QString& from, const QString& to)
 {
-    if (const auto f = fault(Call::Rename, to))
-        return *f;
-    if (::rename(native(from).constData(), native(to).constData()) == 0)
-        return Status::Ok;
-    return statusOf(errno);
+    return Folder().renameReplace(from, to);
 }
 
 Status exchange(const QString& a, const QString& b)
 {
-    if (const auto f = fault(Call::Exchange, b))
-        return *f;
-#ifdef __linux__
-    if (::renameat2(AT_FDCWD, native(a).constData(), AT_FDCWD, native(b).constData(), RENAME_EXCHANGE) == 0)
-        return Status::Ok;
-    const int error = errno;
-    const Status status = statusOf(error);
-    return unsupported(error) ? Status::Unsupported : status;
-#else
-    Q_UNUSED(a);
-    return Status::Unsupported;
-#endif
+    return Folder().exchange(a, b);
 }
 
 bool removeEntry(const QString& path)
 {
-    if (faulted(Call::Remove, path))
-        return false;
-    if (::unlink(native(path).constData()) == 0)
-        return true;
-    statusOf(errno);
-    return false;
+    return Folder().removeEntry(path);
 }
 
 bool syncFile(const QString& path)
 {
-    if (faulted(Call::Sync, path))
-        return false;
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return statusOf(errno) == Status::Ok;
-    const bool ok = ::fsync(fd) == 0;
-    if (!ok)
-        statusOf(errno);
-    ::close(fd);
-    return ok;
+    return Folder().syncFile(path);
 }
 
 void unhide(const QString&) { }
 
 bool syncFolder(const QString& dir)
 {
-    if (faulted(Call::SyncFolder, dir))
-        return false;
-    const int fd = ::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return statusOf(errno) == Status::Ok;
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync a folder
-    if (!ok)
-        statusOf(errno);
-    ::close(fd);
-    return ok;
+    return Folder(dir).sync();
 }
 
 qsizetype maxNameBytes(const QString& dir)
@@ -437,48 +576,12 @@ qsizetype maxNameBytes(const QString& dir)
 
 std::optional<std::vector<FolderEntry>> listFolder(const QString& dir)
 {
-    DIR* d = ::opendir(native(dir).constData());
-    if (!d)
-        return std::nullopt;
-    const int dirFd = ::dirfd(d);
-    std::vector<FolderEntry> entries;
-    while (const dirent* e = ::readdir(d)) {
-        const QByteArray raw(e->d_name);
-        if (raw == "." || raw == "..")
-            continue;
-        FolderEntry entry;
-        entry.raw = raw;
-        QStringDecoder decode(QStringDecoder::Utf8);
-        entry.name = decode(raw);
-        entry.decodable = !decode.hasError();
-        struct stat st { };
-        if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-            entry.kind = fromStat(st).kind;
-        entries.push_back(std::move(entry));
-    }
-    ::closedir(d);
-    return entries;
+    return Folder(dir).list();
 }
 
 bool openForReading(QFile& file, const QString& path)
 {
-    // O_NONBLOCK so that opening a FIFO or a device never waits; the check is
-    // made on what was opened, so nothing can be swapped in between.
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        lastErrorNumber = errno;
-        return false;
-    }
-    struct stat st { };
-    const bool known = ::fstat(fd, &st) == 0;
-    if (!known || !S_ISREG(st.st_mode)) {
-        lastErrorNumber = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
-        ::close(fd);
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    lastErrorNumber = 0;
-    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    return Folder().openForReading(file, path);
 }
 
 #else
@@ -565,10 +668,99 @@ Status statusOfLastError()
 
 } // namespace
 
-FolderLock::FolderLock(const QString& dir, const std::function<bool()>& stop)
-    : path_(lockPath(dir))
+struct Folder::Handle {
+    explicit Handle(HANDLE handle)
+        : h(handle)
+    { }
+    ~Handle() { CloseHandle(h); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE h;
+};
+
+Folder::Folder(const QString& path)
+    : prefix_(path)
 {
-    const std::wstring name = native(path_);
+    if (!prefix_.isEmpty() && !prefix_.endsWith(u'/') && !prefix_.endsWith(u'\\') && !prefix_.endsWith(u':'))
+        prefix_ += u'/';
+    // Without FILE_SHARE_DELETE: while it is held, Explorer (or anyone) cannot
+    // move or rename the folder, so every path below stays true. Read access,
+    // as a handle for attributes only is not checked against sharing.
+    const HANDLE h = CreateFileW(native(path.isEmpty() ? QStringLiteral(".") : path).c_str(), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h != INVALID_HANDLE_VALUE)
+        handle_ = std::make_shared<const Handle>(h);
+}
+
+bool Folder::held() const
+{
+    return handle_ != nullptr;
+}
+
+int Folder::descriptor() const
+{
+    return -1;
+}
+
+Entry Folder::lookUp(const QString& name) const
+{
+    return fs::lookUp(pathOf(name));
+}
+
+OutputFile Folder::createNew(const QString& name, Status& status) const
+{
+    return OutputFile::createNew(pathOf(name), status);
+}
+
+Status Folder::renameNoReplace(const QString& from, const QString& to) const
+{
+    return fs::renameNoReplace(pathOf(from), pathOf(to));
+}
+
+Status Folder::renameReplace(const QString& from, const QString& to) const
+{
+    return fs::renameReplace(pathOf(from), pathOf(to));
+}
+
+Status Folder::exchange(const QString& a, const QString& b) const
+{
+    return fs::exchange(pathOf(a), pathOf(b));
+}
+
+bool Folder::removeEntry(const QString& name) const
+{
+    return fs::removeEntry(pathOf(name));
+}
+
+bool Folder::syncFile(const QString& name) const
+{
+    return fs::syncFile(pathOf(name));
+}
+
+void Folder::unhide(const QString& name) const
+{
+    fs::unhide(pathOf(name));
+}
+
+bool Folder::sync() const
+{
+    return syncFolder(path());
+}
+
+std::optional<std::vector<FolderEntry>> Folder::list() const
+{
+    return listFolder(path());
+}
+
+bool Folder::openForReading(QFile& file, const QString& name) const
+{
+    return fs::openForReading(file, pathOf(name));
+}
+
+FolderLock::FolderLock(const Folder& dir, const std::function<bool()>& stop)
+    : folder_(dir)
+{
+    const std::wstring name = native(dir.pathOf(QLatin1String(kName)));
     for (int denied = 0;;) {
         // Shared with nobody: a second opener fails until the holder's handle
         // closes, which also deletes the file, whatever ended the holder.

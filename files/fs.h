@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -75,11 +76,77 @@ enum class Call {
     SyncFolder,
 };
 /// Decides, before the system is asked, whether call on path fails and with
-/// which status (nullopt: the call runs). Called from several threads at once.
+/// which status (nullopt: the call runs); the error number of a failure is
+/// what the function leaves in errno (0 when it sets none). Called from
+/// several threads at once.
 using Faults = std::function<std::optional<Status>(Call call, const QString& path)>;
 /// Routes every later call through faults; an empty function ends that. For
 /// tests: never changed while a write runs.
 void injectFaults(Faults faults);
+
+class OutputFile;
+
+/// One entry of a folder as the system lists it.
+struct FolderEntry {
+    QString name; ///< decoded; meaningful only when decodable
+    QByteArray raw; ///< the name's bytes as stored
+    bool decodable = true; ///< false when the bytes are not valid in the file-name encoding
+    Kind kind = Kind::Missing; ///< links reported as Kind::Symlink
+};
+
+/// A folder held open while a writer works in it, so that a folder moved or
+/// renamed meanwhile (in a file manager) is still the one written into and
+/// nothing appears at its old path. On POSIX every call names its entry
+/// relative to the open folder (openat, renameat2, unlinkat, fstatat); on
+/// Windows the folder is held without delete sharing, so it cannot be moved
+/// while held, and the calls go by path. Copies share the handle; it closes
+/// with the last one. The calls are those of the path functions below, with
+/// a name in the folder (one component) instead of a path, and the same
+/// injectable faults (on the path the name has in the folder as opened).
+class Folder {
+public:
+    /// No handle: every name is a path, relative to the working folder.
+    Folder() = default;
+    /// Opens the folder the system resolves path to ("LINK/.." where the
+    /// kernel takes it); one that cannot be opened (no read permission) is
+    /// worked in by path, as without a handle.
+    explicit Folder(const QString& path);
+
+    /// Whether the folder is held open (else its calls go by path).
+    bool held() const;
+    /// The path name has in the folder as it was opened, for messages.
+    QString pathOf(const QString& name) const { return prefix_ + name; }
+    /// The folder's own path as it was opened ("." for the working folder).
+    QString path() const;
+    /// The descriptor that names are relative to (AT_FDCWD without a
+    /// handle; -1 on Windows), for the signal-time cleanup of temporaries.
+    int descriptor() const;
+
+    Entry lookUp(const QString& name) const;
+    /// As OutputFile::createNew.
+    OutputFile createNew(const QString& name, Status& status) const;
+    Status renameNoReplace(const QString& from, const QString& to) const;
+    Status renameReplace(const QString& from, const QString& to) const;
+    Status exchange(const QString& a, const QString& b) const;
+    bool removeEntry(const QString& name) const;
+    bool syncFile(const QString& name) const;
+    void unhide(const QString& name) const;
+    /// Makes the folder's entries (new names) durable.
+    bool sync() const;
+    /// As listFolder.
+    std::optional<std::vector<FolderEntry>> list() const;
+    /// As openForReading, lastError() telling why it failed.
+    bool openForReading(QFile& file, const QString& name) const;
+
+private:
+    friend class FolderLock;
+    /// What a POSIX call is given for name: the name itself relative to the
+    /// handle, else its path.
+    QString resolved(const QString& name) const { return held() ? name : pathOf(name); }
+    struct Handle;
+    std::shared_ptr<const Handle> handle_;
+    QString prefix_; ///< the folder's path as given, ending in a separator; empty for the working folder
+};
 
 /// An exclusive lock on a folder, held by this process: a hidden lock file
 /// ".vesk-lock" in it, locked with flock (on Windows opened for nobody else
@@ -93,8 +160,9 @@ public:
     FolderLock() = default;
     /// Takes the lock on dir, waiting while another process holds it, or
     /// until stop returns true. Not held when the folder takes no lock file
-    /// (a read-only folder, a file system without locks) or stop ended the wait.
-    explicit FolderLock(const QString& dir, const std::function<bool()>& stop = {});
+    /// (a read-only folder, a file system without locks) or stop ended the
+    /// wait. The lock keeps its own copy of dir's handle.
+    explicit FolderLock(const Folder& dir, const std::function<bool()>& stop = {});
     ~FolderLock();
     FolderLock(FolderLock&& other) noexcept;
     FolderLock& operator=(FolderLock&& other) noexcept;
@@ -110,7 +178,7 @@ private:
     void release();
     static constexpr std::intptr_t kNone = -1;
     std::intptr_t handle_ = kNone; ///< a descriptor, or a Windows HANDLE
-    QString path_;
+    Folder folder_;
 };
 
 /// A file open for writing, owning its descriptor.
@@ -147,6 +215,7 @@ public:
     bool close();
 
 private:
+    friend class Folder;
     explicit OutputFile(int fd, bool owned, const QString& path = QString())
         : fd_(fd)
         , owned_(owned)
@@ -184,14 +253,6 @@ bool syncFolder(const QString& dir);
 qsizetype maxNameBytes(const QString& dir);
 /// A file name's length in the file system's encoding.
 qsizetype nameBytes(const QString& name);
-
-/// One entry of a folder as the system lists it.
-struct FolderEntry {
-    QString name; ///< decoded; meaningful only when decodable
-    QByteArray raw; ///< the name's bytes as stored
-    bool decodable = true; ///< false when the bytes are not valid in the file-name encoding
-    Kind kind = Kind::Missing; ///< links reported as Kind::Symlink
-};
 
 /// Every entry of dir but "." and "..", in no particular order; nullopt when
 /// it cannot be read.

@@ -21,12 +21,13 @@ inline constexpr char kJournalName[] = ".vesk-journal";
 
 /// Records the staged files of groups (each made with Staging::Journaled, all
 /// in folder) in folder's journal and syncs it; false when it could not be
-/// made durable, and then nothing may be published.
-bool WriteJournal(const QString& folder, const std::vector<const std::vector<StagedFile>*>& groups);
+/// made durable, and then nothing may be published. After false,
+/// fs::lastError() tells why.
+bool WriteJournal(const fs::Folder& folder, const std::vector<const std::vector<StagedFile>*>& groups);
 
 /// Removes the journal and syncs the folder; false when that failed (the
-/// next run will then undo the publish it records).
-bool RemoveJournal(const QString& folder);
+/// next run will then undo the publish it records), fs::lastError() telling why.
+bool RemoveJournal(const fs::Folder& folder);
 
 /// The first thing a writer does under folder's lock: undoes what a dead
 /// writer's journal lists (each old file moved back to its name; a name that
@@ -34,6 +35,6 @@ bool RemoveJournal(const QString& folder);
 /// every temporary a locked writer left (".vesk-x*.tmp"). Returns false when
 /// a journal was found that could not be read or undone whole: it is then
 /// left in place.
-bool RecoverFolder(const QString& folder);
+bool RecoverFolder(const fs::Folder& folder);
 
 } // namespace files

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -12,6 +13,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -34,6 +36,8 @@ struct Slot {
     std::atomic<int> state{0}; // 0 free, 1 being filled, 2 registered
     NativeChar* path = nullptr;
     std::size_t capacity = 0;
+    int folder = -1; ///< the descriptor the name is relative to (POSIX)
+    std::size_t name = 0; ///< where, in path, the name relative to it starts
 };
 
 std::array<Slot, kSlots> registry;
@@ -71,11 +75,14 @@ bool isTemporaryName(const NativeChar* path)
 
 } // namespace
 
-int RegisterTemporary(const QString& path)
+int RegisterTemporary(const fs::Folder& folder, const QString& entry)
 {
     static std::once_flag atExit;
     std::call_once(atExit, [] { std::atexit(&RemoveTemporaries); });
+    const QString path = folder.pathOf(entry);
     const std::basic_string<NativeChar> name = nativeName(path);
+    // The name relative to the handle is path's tail (the whole path without one).
+    const std::size_t relative = folder.held() ? name.size() - nativeName(entry).size() : 0;
     const std::size_t start = hint.load(std::memory_order_relaxed);
     for (std::size_t k = 0; k < kSlots; ++k) {
         const std::size_t i = (start + k) % kSlots;
@@ -94,6 +101,8 @@ int RegisterTemporary(const QString& path)
             slot.capacity = name.size() + 1;
         }
         std::memcpy(slot.path, name.c_str(), (name.size() + 1) * sizeof(NativeChar));
+        slot.folder = folder.descriptor();
+        slot.name = relative;
         slot.state.store(2, std::memory_order_release);
         hint.store(i + 1, std::memory_order_relaxed);
         return static_cast<int>(i);
@@ -117,7 +126,11 @@ void RemoveTemporaries()
 #ifdef _WIN32
             DeleteFileW(slot.path);
 #else
-            ::unlink(slot.path);
+            // By the handle: the folder may have been moved. One closed
+            // meanwhile (an unwinding run) leaves the path to try.
+            if (::unlinkat(slot.folder, slot.path + slot.name, 0) != 0 && slot.name != 0
+                && (errno == EBADF || errno == ENOTDIR))
+                ::unlink(slot.path);
 #endif
         }
         slot.state.store(0, std::memory_order_release);

@@ -4,6 +4,7 @@
 #include "pdftools.h"
 
 #include "export/batchexport.h"
+#include "files/fs.h"
 #include "resultfile/errors.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace exporting;
@@ -54,6 +56,8 @@ private slots:
     void duplicateNamesFailTheLaterFile();
     void pdfIsAThirdOutput();
     void existingPdfNeedsForce();
+    void movedFolderGetsTheRun_data();
+    void movedFolderGetsTheRun();
     void cliSummaryAndExitCode();
     void cliOutDir();
     void cliDefaultOutDirFollowsTheLayout_data();
@@ -140,7 +144,8 @@ void TestBatchExport::existingOutputsNeedForce()
     BatchSummary s = RunBatchExport(options({in("1.cry")}, out(), 2, false), key());
     QCOMPARE(s.exported, 0);
     QCOMPARE(s.failures.at(0).message,
-        QStringLiteral("%1 уже существует (чтобы заменить, укажите --force)").arg(out("Same ZRT.gif")));
+        QStringLiteral("%1 уже существует (чтобы заменить, укажите --force)")
+            .arg(QDir::toNativeSeparators(out("Same ZRT.gif"))));
     QCOMPARE(fixtures::readFile(out("Same ZRT.gif")), QByteArray("old picture"));
     QVERIFY(!QFile::exists(out("Same ZRT.txt"))); // neither output of the file is written
     s = RunBatchExport(options({in("1.cry")}, out(), 2, true), key());
@@ -200,7 +205,8 @@ void TestBatchExport::existingPdfNeedsForce()
     BatchSummary s = RunBatchExport(o, key());
     QCOMPARE(s.exported, 0);
     QCOMPARE(s.failures.at(0).message,
-        QStringLiteral("%1 уже существует (чтобы заменить, укажите --force)").arg(out("Same ZRT.pdf")));
+        QStringLiteral("%1 уже существует (чтобы заменить, укажите --force)")
+            .arg(QDir::toNativeSeparators(out("Same ZRT.pdf"))));
     QCOMPARE(QDir(out()).entryList(QDir::Files), QStringList{"Same ZRT.pdf"});
     QCOMPARE(fixtures::readFile(out("Same ZRT.pdf")), QByteArray("old document"));
     // Without --pdf the document is none of the export's business.
@@ -213,6 +219,67 @@ void TestBatchExport::existingPdfNeedsForce()
     QVERIFY(fixtures::readFile(out("Same ZRT.pdf")).startsWith("%PDF-"));
     QCOMPARE(
         QDir(out()).entryList(QDir::Files), (QStringList{"Same ZRT.gif", "Same ZRT.pdf", "Same ZRT.txt"}));
+}
+
+// regression: the output folder moved (in a file manager) during an export
+// left its temporaries in it. The run holds the folder open: moved at any
+// point, it gets every output, and nothing (not a lock, a journal or a
+// temporary) is written at its old path, where a new folder now is. On
+// Windows the held folder cannot be moved: the run finishes where it began.
+void TestBatchExport::movedFolderGetsTheRun_data()
+{
+    QTest::addColumn<int>("call"); // the call just before which the folder moves
+    QTest::addColumn<int>("nth");
+    QTest::addColumn<bool>("force"); // over old outputs, moved aside through the journal
+    QTest::newRow("while staging") << int(files::fs::Call::Create) << 3 << false;
+    QTest::newRow("while syncing") << int(files::fs::Call::Sync) << 2 << false;
+    QTest::newRow("while publishing") << int(files::fs::Call::RenameNoReplace) << 3 << false;
+    QTest::newRow("while replacing") << int(files::fs::Call::RenameNoReplace) << 3 << true;
+    QTest::newRow("at the last sync") << int(files::fs::Call::SyncFolder) << 2 << true;
+}
+
+void TestBatchExport::movedFolderGetsTheRun()
+{
+    QFETCH(int, call);
+    QFETCH(int, nth);
+    QFETCH(bool, force);
+    constexpr int kFiles = 6;
+    QStringList expected;
+    for (int i = 0; i < kFiles; ++i) {
+        const QByteArray name = "N" + QByteArray::number(i);
+        writeGood(QString("%1.cry").arg(i), name);
+        expected << name + " ZRT.gif" << name + " ZRT.txt";
+        if (force)
+            QVERIFY(fixtures::writeResultFile(out(name + " ZRT.txt"), "old"));
+    }
+    expected.sort();
+    const QString moved = dir->filePath("moved");
+    std::atomic<int> seen{0};
+    std::atomic<bool> tried{false}, wasMoved{false};
+    files::fs::injectFaults([&](files::fs::Call c, const QString&) -> std::optional<files::fs::Status> {
+        if (int(c) == call && ++seen == nth && !tried.exchange(true)) {
+            wasMoved = QDir().rename(out(), moved);
+            if (wasMoved)
+                QDir().mkpath(out());
+        }
+        return std::nullopt;
+    });
+    const BatchSummary s = RunBatchExport(options({dir->filePath("in")}, out(), 2, force), key());
+    files::fs::injectFaults({});
+    QVERIFY(tried);
+    QVERIFY2(s.failures.empty(), qPrintable(s.failures.empty() ? QString() : s.failures.front().message));
+    QCOMPARE(s.exported, kFiles);
+    const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+#if defined(_WIN32)
+    QVERIFY2(!wasMoved, "the folder moved while the run held it");
+    QCOMPARE(QDir(out()).entryList(everything, QDir::Name), expected);
+#else
+    QVERIFY(wasMoved);
+    QCOMPARE(QDir(moved).entryList(everything, QDir::Name), expected);
+    QCOMPARE(QDir(out()).entryList(everything), QStringList());
+#endif
+    const QString where = wasMoved ? moved : out();
+    QVERIFY(fixtures::readFile(where + "/N0 ZRT.txt").startsWith(fixtures::validLines()[0]));
 }
 
 void TestBatchExport::cliSummaryAndExitCode()

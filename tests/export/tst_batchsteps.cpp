@@ -5,12 +5,15 @@
 #include "export/batchsteps.h"
 #include "export/exporterrors.h"
 #include "files/messages.h"
+#include "files/usertext.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
 
 using namespace exporting;
@@ -47,6 +50,8 @@ private slots:
     void claimsInInputOrder();
     void aFailedStageKeepsNoTemporary();
     void anUnsyncedChunkPublishesNothing();
+    void aFailedPublishSaysWhy_data();
+    void aFailedPublishSaysWhy();
 
 private:
     QString out(const QString& name = {}) const { return dir->filePath("out/" + name); }
@@ -106,7 +111,8 @@ void TestBatchSteps::claimAgainstTheFolder()
         plans.back().error = "not exported here";
     }
     ClaimOutputs(plans, out(), force);
-    QCOMPARE(plans[0].error, error.isEmpty() ? QString() : error.arg(target));
+    // Named as the system writes paths (on Windows with backslashes).
+    QCOMPARE(plans[0].error, error.isEmpty() ? QString() : error.arg(QDir::toNativeSeparators(target)));
     QCOMPARE(plans[0].replaced.size(), std::size_t{2});
     QCOMPARE(plans[0].replaced[0].kind == files::fs::Kind::Regular, replaces);
     QCOMPARE(plans[0].replaced[1].kind, files::fs::Kind::Missing);
@@ -146,10 +152,10 @@ void TestBatchSteps::aFailedStageKeepsNoTemporary()
     plans[1].names[1] = "other.gif";
     ClaimOutputs(plans, out(), false);
     QVERIFY(plans[1].error.isEmpty());
-    const RunContext run{key, kinds, out(), false, false, stopNever};
+    const RunContext run{key, kinds, out(), files::fs::Folder(out()), false, false, stopNever};
     StageChunk(run, plans, workers);
 
-    QCOMPARE(plans[1].error, QString::fromUtf8(msg::kInputChanged).arg(input));
+    QCOMPARE(plans[1].error, QString::fromUtf8(msg::kInputChanged).arg(QDir::toNativeSeparators(input)));
     QVERIFY(plans[1].staged.empty());
     QCOMPARE(plans[0].staged.size(), std::size_t{2});
     QCOMPARE(allEntries(out()).size(), 2);
@@ -166,13 +172,71 @@ void TestBatchSteps::anUnsyncedChunkPublishesNothing()
     WorkerPool workers(1);
     std::vector<Plan> plans = DecodeNames({{input, {}}}, key, kinds, workers, stopNever);
     ClaimOutputs(plans, out(), false);
-    const RunContext run{key, kinds, out(), false, false, stopNever};
+    const RunContext run{key, kinds, out(), files::fs::Folder(out()), false, false, stopNever};
     StageChunk(run, plans, workers);
     QCOMPARE(plans[0].staged.size(), std::size_t{2});
 
-    PublishChunk(run, plans, false);
+    PublishChunk(run, plans, {false, ENOSPC});
     QCOMPARE(plans[0].error, QString::fromUtf8(files::msg::kWriteError));
+    QCOMPARE(plans[0].cause, files::SystemErrorCause(ENOSPC));
     QCOMPARE(allEntries(out()), QStringList());
+}
+
+// regression: a failed rename, flush or journal gave the plain message with
+// no cause line: the system's error goes with it, as for every other write.
+void TestBatchSteps::aFailedPublishSaysWhy_data()
+{
+    using files::fs::Call;
+    QTest::addColumn<int>("call");
+    QTest::addColumn<QString>("name"); // the call fails on a name starting so
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("writeError"); // "Stream write error", else "Cannot create file TARGET"
+    QTest::newRow("the rename") << int(Call::RenameNoReplace) << "A ZRT.txt" << EACCES << false;
+    QTest::newRow("a flush") << int(Call::Sync) << ".vesk-" << EIO << true;
+    QTest::newRow("the journal") << int(Call::Rename) << ".vesk-journal" << ENOSPC << true;
+    QTest::newRow("the journal's removal") << int(Call::Remove) << ".vesk-journal" << EIO << true;
+    QTest::newRow("the folder's sync") << int(Call::SyncFolder) << "out" << EIO << true;
+}
+
+void TestBatchSteps::aFailedPublishSaysWhy()
+{
+    QFETCH(int, call);
+    QFETCH(QString, name);
+    QFETCH(int, error);
+    QFETCH(bool, writeError);
+    const QString input = dir->filePath("in.txt");
+    QList<QByteArray> lines = fixtures::validLines();
+    lines[2] = "A";
+    QVERIFY(fixtures::writeResultFile(input, fixtures::joinLines(lines)));
+    const auto key = resultfile::ScrambleKey::fromText(fixtures::kKey, "test");
+    const std::vector<OutputKind> kinds = BatchOutputs(false);
+    WorkerPool workers(1);
+    std::vector<Plan> plans = DecodeNames({{input, {}}}, key, kinds, workers, stopNever);
+    ClaimOutputs(plans, out(), false);
+    const files::fs::Folder folder(out());
+    const RunContext run{key, kinds, out(), folder, false, true, stopNever};
+    StageChunk(run, plans, workers);
+    QCOMPARE(plans[0].staged.size(), std::size_t{2});
+
+    files::fs::injectFaults([&](files::fs::Call c, const QString& path) -> std::optional<files::fs::Status> {
+        if (int(c) != call || !QFileInfo(path).fileName().startsWith(name))
+            return std::nullopt;
+        errno = error;
+        return files::fs::Status::Failed;
+    });
+    WorkerPool syncers(2);
+    PublishChunk(run, plans, SyncChunk(plans, syncers).get());
+    files::fs::injectFaults({});
+    QCOMPARE(plans[0].error,
+        writeError
+            ? QString::fromUtf8(files::msg::kWriteError)
+            : QString::fromUtf8(files::msg::kCannotCreate).arg(QDir::toNativeSeparators(out("A ZRT.txt"))));
+    QCOMPARE(plans[0].cause, files::SystemErrorCause(error));
+    QVERIFY(!files::SystemErrorCause(error).isEmpty());
+    // No temporary is left; a journal, when there, lets the next run undo
+    // what was renamed.
+    for (const QString& f : allEntries(out()))
+        QVERIFY2(!f.endsWith(QLatin1String(".tmp")), qPrintable(f));
 }
 
 QTEST_MAIN(TestBatchSteps)

@@ -610,9 +610,9 @@ void TestAtomicWriter::temporariesAreHidden()
 {
     const QString target = dir->filePath("a.txt");
     const files::StagedFile staged = files::StageFile(target, "x", true, {}, target);
-    const QString name = QFileInfo(staged.temporary).fileName();
+    const QString name = staged.temporary;
     QVERIFY2(name.startsWith(".vesk-") && name.endsWith(".tmp") && name.size() == 26, qPrintable(name));
-    QVERIFY(QFileInfo(staged.temporary).isHidden());
+    QVERIFY(QFileInfo(staged.temporaryPath()).isHidden());
     QCOMPARE(int(files::PublishTogether({staged}, false).status), int(fs::Status::Ok));
     QVERIFY(!QFileInfo(target).isHidden());
     WriteFileAtomically(target, "y");
@@ -651,15 +651,18 @@ void TestAtomicWriter::refusesInputs()
     WriteFileAtomically(dir->filePath("other.txt"), "report", files::Streams::WaitForReader, inputs);
 }
 
-// regression: a signal during a single write left its temporary forever.
+// regression: a signal during a single write left its temporary forever;
+// one in a folder moved meanwhile was left there.
 void TestAtomicWriter::signalRemovesTemporaries_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::addColumn<bool>("moved"); ///< the folder renamed after the temporary was made
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
 #ifdef SIGHUP
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
 #endif
+    QTest::newRow("SIGTERM, the folder moved") << int(SIGTERM) << true;
 }
 
 void TestAtomicWriter::signalRemovesTemporaries()
@@ -668,11 +671,17 @@ void TestAtomicWriter::signalRemovesTemporaries()
     QSKIP("the child is made with fork");
 #else
     QFETCH(int, signal);
-    const QString target = dir->filePath("a.txt");
+    QFETCH(bool, moved);
+    const QString target = dir->filePath("sub/a.txt");
+    QVERIFY(QDir(dir->path()).mkdir("sub"));
     const pid_t child = ::fork();
     if (child == 0) {
         platform::cleanUpOnTermination(&files::RemoveTemporaries);
-        files::StageFile(target, "half", false, {}, target);
+        // Kept: its folder's handle is what the cleanup removes it through.
+        // cppcheck-suppress unreadVariable
+        const files::StagedFile staged = files::StageFile(target, "half", false, {}, target);
+        if (moved && !QDir(dir->path()).rename("sub", "moved"))
+            ::_exit(1);
         ::raise(signal);
         // cppcheck-suppress unreachableCode ; only if the signal failed
         ::_exit(0);
@@ -681,7 +690,10 @@ void TestAtomicWriter::signalRemovesTemporaries()
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFSIGNALED(status));
     QCOMPARE(WTERMSIG(status), signal);
-    QCOMPARE(entries(), QStringList{});
+    QCOMPARE(entries(), QStringList{moved ? "moved" : "sub"});
+    QCOMPARE(QDir(dir->filePath(moved ? "moved" : "sub"))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList{});
 #endif
 }
 
@@ -690,19 +702,19 @@ void TestAtomicWriter::signalRemovesTemporaries()
 void TestAtomicWriter::folderLock()
 {
     {
-        const fs::FolderLock first(dir->path());
+        const fs::FolderLock first(fs::Folder(dir->path()));
         QVERIFY(first.held());
         int polls = 0;
-        const fs::FolderLock second(dir->path(), [&] { return ++polls > 3; });
+        const fs::FolderLock second(fs::Folder(dir->path()), [&] { return ++polls > 3; });
         QVERIFY(!second.held());
         QVERIFY(polls > 3);
     }
     {
-        const fs::FolderLock again(dir->path());
+        const fs::FolderLock again(fs::Folder(dir->path()));
         QVERIFY(again.held());
     }
     QCOMPARE(entries(), QStringList{});
-    QVERIFY(!fs::FolderLock(dir->filePath("missing")).held());
+    QVERIFY(!fs::FolderLock(fs::Folder(dir->filePath("missing"))).held());
 }
 
 // A run killed (SIGKILL, as by a power loss) at any point of a journaled
@@ -745,26 +757,28 @@ void TestAtomicWriter::recoversADeadPublish()
     }
     const pid_t child = ::fork();
     if (child == 0) {
-        const fs::FolderLock lock(dir->path());
+        const fs::Folder folder(dir->path());
+        const fs::FolderLock lock(folder);
         const std::vector<files::StagedFile> group{
-            files::StageFile(a, "new a", true, {}, a, files::Staging::Journaled),
-            files::StageFile(b, "new b", true, {}, b, files::Staging::Journaled)};
+            files::StageFile(folder, "a.txt", "new a", true, {}, a, files::Staging::Journaled),
+            files::StageFile(folder, "b.gif", "new b", true, {}, b, files::Staging::Journaled)};
         InjectedFaults dies(
             {{static_cast<fs::Call>(call), name, nth, fs::Status::Failed, [] { ::raise(SIGKILL); }}});
-        if (!files::WriteJournal(dir->path(), {&group}))
+        if (!files::WriteJournal(folder, {&group}))
             ::_exit(1);
         const files::PublishResult r = files::PublishTogether(group, true);
-        if (r.status == fs::Status::Ok && files::RemoveJournal(dir->path()))
-            files::DropOldFiles(r.oldFiles);
+        if (r.status == fs::Status::Ok && files::RemoveJournal(folder))
+            files::DropOldFiles(folder, r.oldFiles);
         ::_exit(2); // not killed: the row is wrong
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, qPrintable(QString::number(status)));
 
-    const fs::FolderLock next(dir->path());
+    const fs::Folder folder(dir->path());
+    const fs::FolderLock next(folder);
     QVERIFY(next.held());
-    QVERIFY(files::RecoverFolder(dir->path()));
+    QVERIFY(files::RecoverFolder(folder));
     const QByteArray missing("<missing>");
     QCOMPARE(fixtures::readFile(a),
         published     ? QByteArray("new a")

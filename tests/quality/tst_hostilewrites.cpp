@@ -385,6 +385,7 @@ private slots:
     void undecodableArguments();
     void closedPipe();
     void killedExportIsRecovered();
+    void movedDuringExport();
     void interrupted_data();
     void interrupted();
 
@@ -634,6 +635,39 @@ void TestHostileWrites::killedExportIsRecovered()
     QVERIFY2(renewed < kFiles, "the kill came too late to test anything");
     for (const QString& f : left)
         QVERIFY2(!f.startsWith('.'), qPrintable(f));
+}
+
+// regression: the output folder moved in a file manager during an export
+// kept 342 temporaries. The run finishes in the moved folder, and a new
+// folder at the old path gets nothing.
+void TestHostileWrites::movedDuringExport()
+{
+    constexpr int kFiles = 1000;
+    for (int i = 0; i < kFiles; ++i)
+        scene.result(QString("in/%1.cry").arg(i, 4, 10, QChar('0')), "N" + QByteArray::number(i));
+    const QString moved = scene.root + "/moved";
+    QProcess p;
+    p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"),
+        {"--config", scene.ini, "export", scene.in, "-d", scene.out, "-j", "2"});
+    QVERIFY(p.waitForStarted());
+    QByteArray err;
+    while (!err.contains("] ok ") && p.state() == QProcess::Running) {
+        p.waitForReadyRead(100);
+        err += p.readAllStandardError();
+    }
+    QVERIFY2(p.state() == QProcess::Running, "the run ended before the folder could move");
+    QVERIFY(QDir().rename(scene.out, moved));
+    QVERIFY(QDir().mkpath(scene.out));
+    QVERIFY(p.waitForFinished(60000));
+    err += p.readAllStandardError();
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(!err.contains("FAILED"), err.constData());
+    QCOMPARE(p.readAllStandardOutput(), QByteArray("1000 exported, 0 failed\n"));
+    const QStringList left = entries(moved);
+    QCOMPARE(left.size(), 2 * kFiles);
+    for (const QString& f : left)
+        QVERIFY2(!f.startsWith('.'), qPrintable(f));
+    QCOMPARE(entries(scene.out), QStringList());
 }
 
 // SIGINT and SIGTERM stop the run: no temporary stays, the summary so far is
