@@ -75,6 +75,15 @@ bool WalksIntoTypedFileName(const QString& folder, const QString& typed, const Q
     return QString::compare(meant, QDir::cleanPath(QDir::fromNativeSeparators(target)), names) == 0;
 }
 
+QString NameAsTyped(const QString& result, const QString& typed, bool resultExists, Qt::CaseSensitivity names)
+{
+    if (typed.isEmpty() || resultExists || result.size() <= typed.size() || !result.startsWith(typed, names))
+        return result;
+    const QStringView added = QStringView(result).sliced(typed.size());
+    const bool extension = added.startsWith(u'.') && !added.contains(u'/') && !added.contains(u'\\');
+    return extension ? typed : result;
+}
+
 namespace {
 
 // Qt's save dialog walks into a folder whose name is typed, and a second

@@ -59,15 +59,25 @@ QString TypedSavePath(const QString& folder, const QString& typed);
 /// filter lists as a result file. Such a name is meant as the file, so the
 /// dialog refuses to go in; any other folder is walked into as usual. Paths
 /// compare as the platform's file names do.
-bool WalksIntoTypedFileName(
-    const QString& folder, const QString& typed, const QString& target, const FileFilter& filter,
-    Qt::CaseSensitivity names =
+/// How the platform's file names compare.
+inline constexpr Qt::CaseSensitivity kFileNameCase =
 #if defined(_WIN32)
-        Qt::CaseInsensitive
+    Qt::CaseInsensitive;
 #else
-        Qt::CaseSensitive
+    Qt::CaseSensitive;
 #endif
-);
+
+bool WalksIntoTypedFileName(const QString& folder, const QString& typed, const QString& target,
+    const FileFilter& filter, Qt::CaseSensitivity names = kFileNameCase);
+
+/// The path a save dialog gives back: the one it reports (`result`), unless
+/// that is the name typed (`typed`, a TypedSavePath) with an extension added
+/// to a file that does not exist (`resultExists` false), as some dialogs do
+/// of their own (wine's); then the name as typed. A dialog that shows names
+/// without their extensions reports a file chosen from its list in full,
+/// and that file exists.
+QString NameAsTyped(const QString& result, const QString& typed, bool resultExists,
+    Qt::CaseSensitivity names = kFileNameCase);
 
 /// The answers to the question before an edited report is replaced or dropped.
 enum class SaveEditsAnswer { Save, Discard, Cancel };

@@ -63,9 +63,9 @@ QString pathOf(IShellItem* item)
 // a second Save then writes inside it without a word. A name the filter
 // lists as a result file is meant as the file: going into a folder of that
 // name is refused, with the command's own message; any other folder is
-// walked into as usual. On Save the name typed is kept as typed: a dialog
-// may add the filter's extension to it (wine's does) where the common
-// dialog added none.
+// walked into as usual. On Save the name typed is noted: a dialog may add
+// the filter's extension to it (wine's does) where the common dialog added
+// none (NameAsTyped).
 class SaveDialogEvents final : public IFileDialogEvents {
 public:
     explicit SaveDialogEvents(FileFilter filter)
@@ -127,8 +127,8 @@ public:
         return S_OK;
     }
 
-    /// The full path typed when the dialog was confirmed; empty when the
-    /// folder is none of the file system's (a library).
+    /// The full path typed when the dialog was confirmed (TypedSavePath);
+    /// empty when the folder is none of the file system's (a library).
     const QString& typedPath() const { return typedPath_; }
     HRESULT STDMETHODCALLTYPE OnFolderChange(IFileDialog*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE OnSelectionChange(IFileDialog*) override { return E_NOTIMPL; }
@@ -248,15 +248,11 @@ std::optional<QString> RunNativeSaveDialog(QWidget* parent, const exporting::Sav
         d->Unadvise(cookie);
     if (FAILED(shown))
         return std::nullopt; // Cancel, or a dialog that could not show
-    if (!events->typedPath().isEmpty())
-        return events->typedPath();
     ComRef<IShellItem> chosen;
-    if (FAILED(d->GetResult(chosen.put())))
-        return std::nullopt;
-    const QString path = pathOf(chosen.get());
+    const QString path = SUCCEEDED(d->GetResult(chosen.put())) ? pathOf(chosen.get()) : QString();
     if (path.isEmpty())
         return std::nullopt;
-    return path;
+    return NameAsTyped(path, events->typedPath(), QFileInfo::exists(path));
 }
 
 #else

@@ -50,7 +50,7 @@ private slots:
     void saveEditsQuestion();
     void detailColumnsAreReadable();
     void saveDialogRefusesAFolderAtTheFileName();
-    void typedSavePath();
+    void savedNameIsTheNameTyped();
     void walkingIntoTheTypedName_data();
     void walkingIntoTheTypedName();
     void createFolderQuestion();
@@ -265,7 +265,7 @@ QString place(const char* path)
 } // namespace
 
 // What Windows' own save dialog returns: the name typed, with nothing added.
-void TestFileChooser::typedSavePath()
+void TestFileChooser::savedNameIsTheNameTyped()
 {
     const QString results = place("/w/Results");
     QCOMPARE(TypedSavePath(results, QStringLiteral("graph")), place("/w/Results/graph"));
@@ -278,6 +278,23 @@ void TestFileChooser::typedSavePath()
     QCOMPARE(TypedSavePath(QStringLiteral("C:\\w\\Results"), QStringLiteral("sub\\r.txt")),
         QStringLiteral("C:/w/Results/sub/r.txt"));
 #endif
+
+    // An extension the dialog added to a new name is dropped again (wine adds
+    // the filter's first one, compared case-sensitively: "r.txt.TXT").
+    const QString graph = place("/w/Results/graph");
+    const QString typedTxt = place("/w/Results/r.txt");
+    QCOMPARE(NameAsTyped(graph + ".TXT", graph, false), graph);
+    QCOMPARE(NameAsTyped(typedTxt + ".TXT", typedTxt, false), typedTxt);
+    QCOMPARE(NameAsTyped(graph, graph, false), graph);
+    // A file chosen from a list that hides extensions comes back whole.
+    QCOMPARE(NameAsTyped(graph + ".txt", graph, true), graph + ".txt");
+    // Anything else is the dialog's answer.
+    QCOMPARE(NameAsTyped(graph + "s.txt", graph, false), graph + "s.txt");
+    QCOMPARE(NameAsTyped(graph + "/x.txt", graph, false), graph + "/x.txt");
+    QCOMPARE(NameAsTyped(graph + ".TXT", QString(), false), graph + ".TXT");
+    QCOMPARE(NameAsTyped(place("/w/Results/GRAPH.TXT"), graph, false, Qt::CaseInsensitive), graph);
+    QCOMPARE(NameAsTyped(place("/w/Results/GRAPH.TXT"), graph, false, Qt::CaseSensitive),
+        place("/w/Results/GRAPH.TXT"));
 }
 
 void TestFileChooser::walkingIntoTheTypedName_data()
