@@ -44,8 +44,11 @@ QByteArray LoadResultText(const QString& path)
         throw CapacityError(QString::fromUtf8(msg::kTextTooLarge));
     // The size is a first guess only (a pipe or a growing file has no honest
     // one): read to the end, at most one byte past the limit. QIODevice::read(n)
-    // would allocate all n bytes up front and the text would keep them.
-    constexpr qint64 kChunk = qint64{64} * 1024;
+    // would allocate all n bytes up front and the text would keep them. The
+    // probe for the end stays small: a block past the allocator's mmap
+    // threshold would take the process's memory-map lock, for which the
+    // workers of an export then queue.
+    constexpr qint64 kChunk = qint64{4} * 1024;
     QByteArray bytes;
     qint64 have = 0;
     for (qint64 want = file.size() + 1; want > 0;
