@@ -7,18 +7,111 @@
 #include "files/journal.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <span>
+#include <thread>
+#include <vector>
 
 namespace exporting {
 
 namespace {
 
 // Inputs flushed to the disk together: few flushes, each one running while
-// the next chunk is staged, and a bounded number of temporaries in the folder.
+// the next chunk is staged.
 constexpr std::size_t kChunk = 128;
+// Chunks that may be staged before the oldest unpublished one is published:
+// the workers go on while a chunk is flushed and published, and the folder
+// holds the temporaries of at most this many chunks.
+constexpr std::size_t kAhead = 4;
 // Threads that flush a chunk's files: they wait for the disk, not the CPU.
 constexpr int kSyncThreads = 16;
+
+/// Stages every plan on the workers, taken in input order, on a thread of
+/// its own, never more than kAhead chunks past the last one published.
+class StagingAhead {
+public:
+    StagingAhead(const batch::RunContext& run, std::span<batch::Plan> plans, WorkerPool& workers)
+        : run_(run)
+        , plans_(plans)
+        , staged_((plans.size() + kChunk - 1) / kChunk, 0)
+        , limit_(std::min(plans.size(), kAhead * kChunk))
+        , thread_([this, &workers] { workers.forEach(plans_.size(), [this](std::size_t i) { stage(i); }); })
+    {
+    }
+    ~StagingAhead() { cancel(); }
+    StagingAhead(const StagingAhead&) = delete;
+    StagingAhead& operator=(const StagingAhead&) = delete;
+
+    std::size_t chunks() const { return staged_.size(); }
+    std::span<batch::Plan> chunk(std::size_t c) const
+    {
+        return plans_.subspan(c * kChunk, chunkSize(c));
+    }
+
+    /// Waits until every plan of chunk c has been staged or has failed.
+    void waitFor(std::size_t c)
+    {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return staged_[c] == chunkSize(c); });
+    }
+
+    /// Chunk c is published: the room it took goes to a later one.
+    void published(std::size_t c)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            limit_ = std::min(plans_.size(), (c + 1 + kAhead) * kChunk);
+        }
+        room_.notify_all();
+    }
+
+    /// Stages nothing more and waits for the workers; what is staged stays.
+    void cancel()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            cancelled_ = true;
+        }
+        room_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::size_t chunkSize(std::size_t c) const { return std::min(kChunk, plans_.size() - c * kChunk); }
+
+    void stage(std::size_t i)
+    {
+        bool cancelled = false;
+        {
+            std::unique_lock lock(mutex_);
+            room_.wait(lock, [&] { return i < limit_ || cancelled_; });
+            cancelled = cancelled_;
+        }
+        if (!cancelled)
+            batch::StagePlan(run_, plans_[i]);
+        bool chunkDone = false;
+        {
+            const std::lock_guard lock(mutex_);
+            chunkDone = ++staged_[i / kChunk] == chunkSize(i / kChunk);
+        }
+        if (chunkDone)
+            done_.notify_all();
+    }
+
+    const batch::RunContext& run_;
+    const std::span<batch::Plan> plans_;
+    std::mutex mutex_;
+    std::condition_variable room_; ///< limit_ raised, or cancelled_
+    std::condition_variable done_; ///< a chunk staged
+    std::vector<std::size_t> staged_; ///< per chunk: plans staged or failed
+    std::size_t limit_; ///< plans before it may be staged
+    bool cancelled_ = false;
+    std::thread thread_; ///< last: started once the rest is ready
+};
 
 } // namespace
 
@@ -36,11 +129,9 @@ BatchSummary RunBatchExport(
         static_cast<int>(std::min<std::size_t>(std::max(1, options.jobs), std::max<std::size_t>(1, count))));
     WorkerPool syncers(kSyncThreads);
 
-    std::vector<batch::Plan> plans = batch::DecodeNames(inputs, key, kinds, workers, stopRequested);
-
-    // The folder is ours from the claims to the last publish: another run
-    // into it waits, and what a dead run left is undone first. A folder that
-    // takes no lock is written unlocked and unjournaled.
+    // The folder is ours from before the claims to the last publish: another
+    // run into it waits, and what a dead run left is undone first. A folder
+    // that takes no lock is written unlocked and unjournaled.
     // Held open from here on: a folder moved during the run (in a file
     // manager) gets every output still, and its old path nothing.
     const files::fs::Folder folder(options.outDir);
@@ -50,12 +141,33 @@ BatchSummary RunBatchExport(
         stopped.stopped = true;
         return stopped;
     }
-    const batch::RunContext run{key, kinds, options.outDir, folder, options.force,
-        lock.held() && files::RecoverFolder(folder), stopRequested};
-    batch::ClaimOutputs(plans, options.outDir, options.force);
+    // Undone and read while the inputs are decoded: with the outputs of a
+    // former run there, each is a long walk through the folder. An input in
+    // the folder that the undoing puts back is read again when staged, and
+    // fails unless it still gives the same names.
+    struct FolderRead {
+        bool journaled = false;
+        std::optional<std::vector<files::fs::FolderEntry>> listing;
+    };
+    std::future<FolderRead> reading = std::async(std::launch::async, [&folder, &lock] {
+        FolderRead f;
+        f.journaled = lock.held() && files::RecoverFolder(folder);
+        f.listing = folder.list();
+        return f;
+    });
+    std::vector<batch::Plan> plans = batch::DecodeNames(inputs, key, kinds, workers, stopRequested);
+    const FolderRead read = reading.get();
+    if (stopRequested()) {
+        BatchSummary stopped;
+        stopped.stopped = true;
+        return stopped;
+    }
+    const batch::RunContext run{key, kinds, options.outDir, folder, options.force, read.journaled, stopRequested};
+    batch::ClaimOutputs(plans, options.outDir, read.listing, options.force, workers);
 
-    // A chunk at a time: stage; flush to the disk while the next chunk is
-    // staged; then publish and sync the folder.
+    // Chunk by chunk, in order: once staged, flushed to the disk while the
+    // next is staged; then published and the folder synced, while the
+    // workers stage the chunks after it.
     BatchSummary summary;
     int done = 0;
     const auto publish = [&](std::span<batch::Plan> chunk, const batch::Flushed& flushed) {
@@ -71,28 +183,26 @@ BatchSummary RunBatchExport(
             ++done;
         }
     };
-    // The chunk being flushed while the next one is staged.
-    std::span<batch::Plan> flushingChunk;
-    std::future<batch::Flushed> flushing;
-    for (std::size_t begin = 0; begin < count; begin += kChunk) {
-        const std::span<batch::Plan> chunk = std::span(plans).subspan(begin, std::min(kChunk, count - begin));
-        batch::StageChunk(run, chunk, workers);
+    StagingAhead staging(run, plans, workers);
+    std::future<batch::Flushed> flushing; // of the chunk before c
+    for (std::size_t c = 0; c < staging.chunks(); ++c) {
+        staging.waitFor(c);
         if (stopRequested()) {
-            batch::DropChunk(chunk);
-            if (flushing.valid()) {
+            staging.cancel();
+            if (flushing.valid())
                 flushing.wait();
-                batch::DropChunk(flushingChunk);
-            }
+            batch::DropChunk(std::span(plans).subspan(static_cast<std::size_t>(done)));
             summary.stopped = true;
             return summary;
         }
-        if (flushing.valid())
-            publish(flushingChunk, flushing.get());
-        flushingChunk = chunk;
-        flushing = batch::SyncChunk(chunk, syncers);
+        if (flushing.valid()) {
+            publish(staging.chunk(c - 1), flushing.get());
+            staging.published(c - 1);
+        }
+        flushing = batch::SyncChunk(staging.chunk(c), syncers);
     }
     if (flushing.valid())
-        publish(flushingChunk, flushing.get());
+        publish(staging.chunk(staging.chunks() - 1), flushing.get());
     return summary;
 }
 

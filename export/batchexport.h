@@ -10,11 +10,11 @@
 // at all; an output is the old file or the complete new one, whatever
 // happens, and any leftover is a hidden ".vesk-*.tmp" file; when the call
 // returns, every output it reports as exported is on the disk. The run holds
-// the folder's lock (files::fs::FolderLock) from the claims on, journals each
-// chunk's publish, and first undoes what a dead run's journal lists. It holds
-// the folder open (files::fs::Folder): one moved meanwhile still gets every
-// output, and nothing is written at its old path (on Windows it cannot be
-// moved until the run ends).
+// the folder's lock (files::fs::FolderLock) from before decoding on, journals
+// each chunk's publish, and first undoes what a dead run's journal lists. It
+// holds the folder open (files::fs::Folder): one moved meanwhile still gets
+// every output, and nothing is written at its old path (on Windows it cannot
+// be moved until the run ends).
 //
 // The run: every input is decoded and its names claimed in input order first
 // (so the outcome does not depend on the number of workers, and no worker
@@ -22,7 +22,7 @@
 // encode and write temporaries without syncing; the chunk's files are then
 // flushed to the disk together while the next chunk is written, and once the
 // flush is done each input's outputs are renamed into place and the folder
-// is synced.
+// is synced, while the workers write the chunks after it (a few at most).
 
 #include "batchinputs.h"
 #include "batchoutputs.h"

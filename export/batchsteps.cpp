@@ -63,12 +63,14 @@ void failChunk(std::span<Plan> chunk, int systemError)
         }
 }
 
-/// Why target, which the folder holds, cannot be an output, or empty.
-QString claimError(const QString& target, const files::InputSet& inputs, bool force, fs::Entry& replaced)
+/// Why target, named name in the folder whose real path is realFolder and
+/// which the folder holds, cannot be an output, or empty.
+QString claimError(const QString& target, const QString& realFolder, const QString& name,
+    const files::InputSet& inputs, bool force, fs::Entry& replaced)
 {
     const fs::Entry there = fs::lookUp(target);
     const bool regular = there.kind == Kind::Regular;
-    if (regular && inputs.contains(target))
+    if (regular && inputs.containsFile(realFolder, name, there.id))
         return QString::fromUtf8(files::msg::kOutputIsInput).arg(shown(target));
     if (there.kind != Kind::Missing && !force)
         return QString::fromUtf8(msg::kOutputExists).arg(shown(target));
@@ -115,70 +117,129 @@ std::vector<Plan> DecodeNames(const std::vector<BatchInput>& inputs, const resul
     return plans;
 }
 
-void ClaimOutputs(std::span<Plan> plans, const QString& outDir, bool force)
+void ClaimOutputs(std::span<Plan> plans, const QString& outDir, bool force, WorkerPool& workers)
 {
+    ClaimOutputs(plans, outDir, fs::listFolder(outDir), force, workers);
+}
+
+void ClaimOutputs(std::span<Plan> plans, const QString& outDir,
+    const std::optional<std::vector<fs::FolderEntry>>& listing, bool force, WorkerPool& workers)
+{
+    // Everything but the claims among the plans is independent per plan, per
+    // input or per entry of the folder: done on the workers, each costing a
+    // few system calls or a case folding. Only the claims are made one after
+    // another, in input order.
+
     // The folder is read once; inputs are told apart from outputs by device
     // and inode. Folded: on a case-insensitive folder "Ivanov ZRT.txt" is the
     // entry "ivanov zrt.txt", which may be an input.
-    QSet<QString> present;
-    if (const auto listing = fs::listFolder(outDir))
+    std::vector<QString> entries;
+    if (listing)
         for (const fs::FolderEntry& e : *listing)
             if (e.decodable)
-                present.insert(FoldedName(e.name));
+                entries.push_back(e.name);
+    workers.forEach(entries.size(), [&](std::size_t i) { entries[i] = FoldedName(entries[i]); });
+    QSet<QString> present;
+    present.reserve(static_cast<qsizetype>(entries.size()));
+    for (QString& e : entries)
+        present.insert(std::move(e));
+
+    const std::size_t slices = std::min(plans.size(), static_cast<std::size_t>(workers.size()) * 4);
+    std::vector<files::InputSet> slicedInputs(slices);
+    workers.forEach(slices, [&](std::size_t s) {
+        for (std::size_t i = s * plans.size() / slices; i < (s + 1) * plans.size() / slices; ++i)
+            slicedInputs[s].add(plans[i].path);
+    });
     files::InputSet inputSet;
-    for (const Plan& plan : plans)
-        inputSet.add(plan.path);
+    for (files::InputSet& s : slicedInputs)
+        inputSet.merge(std::move(s));
+
+    struct Check {
+        QStringList folded;
+        QString error, cause;
+        std::vector<fs::Entry> replaced;
+    };
+    std::vector<Check> checks(plans.size());
     const QDir dir(outDir);
-    NameClaims claims;
-    for (Plan& plan : plans) {
+    const QString realDir = dir.canonicalPath();
+    // Every output is in outDir: its limit is asked once, and CheckNameLength
+    // only for a name that exceeds it (or where there is none to know).
+    const qsizetype maxName = fs::maxNameBytes(outDir);
+    workers.forEach(plans.size(), [&](std::size_t i) {
+        const Plan& plan = plans[i];
         if (!plan.error.isEmpty())
-            continue;
-        plan.error = claims.claim(plan.names, plan.path);
-        plan.replaced.assign(static_cast<std::size_t>(plan.names.size()), fs::Entry{});
-        for (qsizetype k = 0; k < plan.names.size() && plan.error.isEmpty(); ++k) {
+            return;
+        Check& check = checks[i];
+        for (const QString& name : plan.names)
+            check.folded << FoldedName(name);
+        check.replaced.assign(static_cast<std::size_t>(plan.names.size()), fs::Entry{});
+        for (qsizetype k = 0; k < plan.names.size() && check.error.isEmpty(); ++k) {
             const QString target = dir.filePath(plan.names[k]);
             try {
-                files::CheckNameLength(target, shown(target));
+                if (maxName <= 0 || fs::nameBytes(plan.names[k]) > maxName)
+                    files::CheckNameLength(target, shown(target));
             } catch (const files::WriteError& e) {
-                plan.error = QString::fromUtf8(e.what());
-                plan.cause = e.cause();
+                check.error = QString::fromUtf8(e.what());
+                check.cause = e.cause();
+                break;
+            } catch (...) {
+                check.error = files::UserMessage(std::current_exception());
+                check.cause = files::UserCause(std::current_exception());
                 break;
             }
-            if (present.contains(FoldedName(plan.names[k])))
-                plan.error = claimError(target, inputSet, force, plan.replaced[static_cast<std::size_t>(k)]);
+            if (present.contains(check.folded[k]))
+                check.error = claimError(
+                    target, realDir, plan.names[k], inputSet, force, check.replaced[static_cast<std::size_t>(k)]);
         }
+    });
+
+    NameClaims claims;
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        Plan& plan = plans[i];
+        if (!plan.error.isEmpty())
+            continue;
+        Check& check = checks[i];
+        plan.error = claims.claim(plan.names, check.folded, plan.path);
+        if (!plan.error.isEmpty()) {
+            plan.replaced.assign(static_cast<std::size_t>(plan.names.size()), fs::Entry{});
+            continue;
+        }
+        plan.error = std::move(check.error);
+        plan.cause = std::move(check.cause);
+        plan.replaced = std::move(check.replaced);
+    }
+}
+
+void StagePlan(const RunContext& run, Plan& plan)
+{
+    if (!plan.error.isEmpty() || run.stopRequested())
+        return;
+    const QDir dir(run.outDir);
+    const files::Staging staging = run.journaled ? files::Staging::Journaled : files::Staging::Alone;
+    try {
+        const resultfile::OpenOutcome outcome = resultfile::OpenResultFile(plan.path, run.key);
+        if (outcome.error)
+            throw resultfile::Error(*outcome.error, outcome.cause);
+        const std::vector<Output> outputs = PrepareOutputs(outcome, run.kinds, run.stopRequested);
+        for (std::size_t k = 0; k < outputs.size(); ++k) {
+            const QString& name = outputs[k].name;
+            if (name != plan.names.value(static_cast<qsizetype>(k)))
+                throw resultfile::Error(QString::fromUtf8(msg::kInputChanged).arg(shown(plan.path)));
+            const QString target = shown(dir.filePath(name));
+            plan.staged.push_back(outputs[k].write
+                    ? files::StageFile(run.folder, name, outputs[k].write, false, plan.replaced[k], target, staging)
+                    : files::StageFile(run.folder, name, outputs[k].bytes, false, plan.replaced[k], target, staging));
+        }
+    } catch (...) {
+        plan.discardStaged();
+        plan.error = files::UserMessage(std::current_exception());
+        plan.cause = files::UserCause(std::current_exception());
     }
 }
 
 void StageChunk(const RunContext& run, std::span<Plan> chunk, WorkerPool& workers)
 {
-    const QDir dir(run.outDir);
-    const files::Staging staging = run.journaled ? files::Staging::Journaled : files::Staging::Alone;
-    workers.forEach(chunk.size(), [&](std::size_t i) {
-        Plan& plan = chunk[i];
-        if (!plan.error.isEmpty() || run.stopRequested())
-            return;
-        try {
-            const resultfile::OpenOutcome outcome = resultfile::OpenResultFile(plan.path, run.key);
-            if (outcome.error)
-                throw resultfile::Error(*outcome.error, outcome.cause);
-            const std::vector<Output> outputs = PrepareOutputs(outcome, run.kinds, run.stopRequested);
-            for (std::size_t k = 0; k < outputs.size(); ++k) {
-                const QString& name = outputs[k].name;
-                if (name != plan.names.value(static_cast<qsizetype>(k)))
-                    throw resultfile::Error(QString::fromUtf8(msg::kInputChanged).arg(shown(plan.path)));
-                const QString target = shown(dir.filePath(name));
-                plan.staged.push_back(outputs[k].write ? files::StageFile(run.folder, name, outputs[k].write,
-                                          false, plan.replaced[k], target, staging)
-                                                       : files::StageFile(run.folder, name, outputs[k].bytes,
-                                                           false, plan.replaced[k], target, staging));
-            }
-        } catch (...) {
-            plan.discardStaged();
-            plan.error = files::UserMessage(std::current_exception());
-            plan.cause = files::UserCause(std::current_exception());
-        }
-    });
+    workers.forEach(chunk.size(), [&](std::size_t i) { StagePlan(run, chunk[i]); });
 }
 
 // No name is published before its data is on the disk. The files are flushed

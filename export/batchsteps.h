@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <future>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -55,11 +56,18 @@ std::vector<Plan> DecodeNames(const std::vector<BatchInput>& inputs, const resul
 /// Claims the names in input order against each other and against what
 /// outDir holds: a plan fails on a name taken by an earlier input, too long,
 /// that is an input of the run, that exists (without force), or that cannot
-/// be replaced; else each existing name is noted in replaced.
-void ClaimOutputs(std::span<Plan> plans, const QString& outDir, bool force);
+/// be replaced; else each existing name is noted in replaced. The folder is
+/// looked up on the workers; the outcome does not depend on their number.
+void ClaimOutputs(std::span<Plan> plans, const QString& outDir, bool force, WorkerPool& workers);
+/// ClaimOutputs with outDir's listing (fs::listFolder) already read.
+void ClaimOutputs(std::span<Plan> plans, const QString& outDir,
+    const std::optional<std::vector<files::fs::FolderEntry>>& listing, bool force, WorkerPool& workers);
 
-/// Renders and writes each unfailed plan's temporaries, unsynced. A plan
-/// that fails on the way keeps none of its temporaries.
+/// Renders and writes the plan's temporaries, unsynced, unless it has failed
+/// or a stop is requested. A plan that fails on the way keeps none of them.
+void StagePlan(const RunContext& run, Plan& plan);
+
+/// StagePlan for each plan of the chunk, on the workers.
 void StageChunk(const RunContext& run, std::span<Plan> chunk, WorkerPool& workers);
 
 /// Whether a chunk's temporaries reached the disk, and if not, why.

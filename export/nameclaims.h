@@ -19,6 +19,8 @@ public:
     /// (compared by FoldedName), claims nothing and returns the message
     /// naming both; else returns an empty string.
     QString claim(const QStringList& names, const QString& input);
+    /// claim() with the names' FoldedName given, in the same order.
+    QString claim(const QStringList& names, const QStringList& folded, const QString& input);
 
 private:
     QHash<QString, QString> taken_; ///< folded name -> the input that took it

@@ -367,9 +367,28 @@ std::optional<std::vector<FolderEntry>> Folder::list() const
         QStringDecoder decode(QStringDecoder::Utf8);
         entry.name = decode(raw);
         entry.decodable = !decode.hasError();
-        struct stat st { };
-        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-            entry.kind = fromStat(st).kind;
+        // The entry's type as the folder stores it, where the file system
+        // keeps one: a stat per entry made a folder of many outputs slow to read.
+        switch (e->d_type) {
+        case DT_REG:
+            entry.kind = Kind::Regular;
+            break;
+        case DT_DIR:
+            entry.kind = Kind::Directory;
+            break;
+        case DT_LNK:
+            entry.kind = Kind::Symlink;
+            break;
+        case DT_UNKNOWN: {
+            struct stat st { };
+            if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                entry.kind = fromStat(st).kind;
+            break;
+        }
+        default:
+            entry.kind = Kind::Special;
+            break;
+        }
         entries.push_back(std::move(entry));
     }
     ::closedir(d);

@@ -54,6 +54,13 @@ void InputSet::add(const QString& path)
         folded_.insert(FoldedName(QDir(*real).filePath(info.fileName())));
 }
 
+void InputSet::merge(InputSet&& other)
+{
+    ids_.merge(other.ids_);
+    folded_.unite(other.folded_);
+    realFolders_.insert(other.realFolders_);
+}
+
 bool InputSet::contains(const QString& target) const
 {
     if (ids_.empty())
@@ -63,6 +70,13 @@ bool InputSet::contains(const QString& target) const
         return true;
     const QString folded = foldedRealPath(target);
     return !folded.isEmpty() && folded_.contains(folded);
+}
+
+bool InputSet::containsFile(const QString& realFolder, const QString& name, const fs::FileId& id) const
+{
+    if (ids_.empty())
+        return false;
+    return ids_.contains(id) || (!realFolder.isEmpty() && folded_.contains(FoldedName(QDir(realFolder).filePath(name))));
 }
 
 } // namespace files

@@ -26,8 +26,14 @@ class InputSet {
 public:
     /// Adds the file at path (links followed); a path that is not a regular file is ignored.
     void add(const QString& path);
+    /// Adds every input of other: sets built apart (on several threads) and then joined.
+    void merge(InputSet&& other);
     /// Whether writing to target (a link there followed) would replace an input.
     bool contains(const QString& target) const;
+    /// contains() for a regular file (no link) of identity id, named name in
+    /// the folder whose real path (links resolved) is realFolder: what many
+    /// outputs of one folder ask without the look-ups contains() makes.
+    bool containsFile(const QString& realFolder, const QString& name, const fs::FileId& id) const;
 
 private:
     // Looked up once per output already present: a list scan there made a

@@ -110,7 +110,8 @@ void TestBatchSteps::claimAgainstTheFolder()
         plans.push_back(planFor(target, {}));
         plans.back().error = "not exported here";
     }
-    ClaimOutputs(plans, out(), force);
+    WorkerPool workers(2);
+    ClaimOutputs(plans, out(), force, workers);
     // Named as the system writes paths (on Windows with backslashes).
     QCOMPARE(plans[0].error, error.isEmpty() ? QString() : error.arg(QDir::toNativeSeparators(target)));
     QCOMPARE(plans[0].replaced.size(), std::size_t{2});
@@ -127,7 +128,8 @@ void TestBatchSteps::claimsInInputOrder()
         planFor("third.txt", {"Y ZRT.txt"}),
     };
     plans[0].error = "unreadable";
-    ClaimOutputs(plans, out(), false);
+    WorkerPool workers(3);
+    ClaimOutputs(plans, out(), false, workers);
     QCOMPARE(plans[0].error, QString("unreadable"));
     QVERIFY(plans[1].error.isEmpty());
     // A failed claim takes none of its names: "Y ZRT.txt" is still free.
@@ -150,7 +152,7 @@ void TestBatchSteps::aFailedStageKeepsNoTemporary()
     QCOMPARE(plans[1].names.size(), 2);
     // The second output's name no longer matches: its first is staged by then.
     plans[1].names[1] = "other.gif";
-    ClaimOutputs(plans, out(), false);
+    ClaimOutputs(plans, out(), false, workers);
     QVERIFY(plans[1].error.isEmpty());
     const RunContext run{key, kinds, out(), files::fs::Folder(out()), false, false, stopNever};
     StageChunk(run, plans, workers);
@@ -171,7 +173,7 @@ void TestBatchSteps::anUnsyncedChunkPublishesNothing()
     const std::vector<OutputKind> kinds = BatchOutputs(false);
     WorkerPool workers(1);
     std::vector<Plan> plans = DecodeNames({{input, {}}}, key, kinds, workers, stopNever);
-    ClaimOutputs(plans, out(), false);
+    ClaimOutputs(plans, out(), false, workers);
     const RunContext run{key, kinds, out(), files::fs::Folder(out()), false, false, stopNever};
     StageChunk(run, plans, workers);
     QCOMPARE(plans[0].staged.size(), std::size_t{2});
@@ -212,7 +214,7 @@ void TestBatchSteps::aFailedPublishSaysWhy()
     const std::vector<OutputKind> kinds = BatchOutputs(false);
     WorkerPool workers(1);
     std::vector<Plan> plans = DecodeNames({{input, {}}}, key, kinds, workers, stopNever);
-    ClaimOutputs(plans, out(), false);
+    ClaimOutputs(plans, out(), false, workers);
     const files::fs::Folder folder(out());
     const RunContext run{key, kinds, out(), folder, false, true, stopNever};
     StageChunk(run, plans, workers);

@@ -585,7 +585,9 @@ void TestHostileWrites::closedPipe()
 // old or new whole, and nothing hidden stays.
 void TestHostileWrites::killedExportIsRecovered()
 {
-    constexpr int kFiles = 300;
+    // Chunks beyond the few the workers write ahead of the first publish, so
+    // that the kill comes while some are still to be published.
+    constexpr int kFiles = 700;
     const auto inputs = [&](int variant) {
         for (int i = 0; i < kFiles; ++i) {
             QList<QByteArray> lines = fixtures::validLines();
