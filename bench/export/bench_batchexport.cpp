@@ -5,7 +5,8 @@
 //   files written by a minimal writer with the same durability (staged,
 //   synced in parallel, renamed, the folder synced; writefloor.h);
 // - the scaling: files/s at -j N over N times files/s at -j 1, with and
-//   without --pdf (target at least 0.6);
+//   without --pdf (target at least 0.6), beside the cores the run kept busy
+//   (its CPU time over its wall time: on a loaded machine far below N);
 // - CPU per file with and without --pdf, and what the PDF adds against a
 //   QPdfWriter floor document with one line in each of the two fonts it
 //   embeds (target at most 1.5);
@@ -214,6 +215,9 @@ void BM_Export(benchmark::State& state)
     figures()[name + "-cpu"] = cpu / runs / kFiles;
     state.counters["files/s"] = rate;
     state.counters["cpu_ms/file"] = cpu / runs / kFiles * 1e3;
+    // The cores the run kept busy on average: near j where it scales; far
+    // below it on a machine whose other work takes the cores.
+    state.counters["cores_busy"] = cpu / seconds;
     if (const double floor = figures()["floor"]; floor > 0)
         state.counters["x_floor"] = floor / rate; // how many times slower than the floor
     const double one = figures()[std::string(pdf ? "pdf" : "plain") + "-j1"];
@@ -306,7 +310,9 @@ void BM_FirstFile(benchmark::State& state)
     if (forced && figures()["first-fresh"] > 0) {
         const double ratio = mean / figures()["first-fresh"];
         state.counters["x_fresh"] = ratio;
-        state.SetLabel(std::string(verdict(ratio <= 1.2)) + " (forced <= 1.2 x fresh)");
+        // The target is set at 100,000 inputs; a smaller run says so.
+        state.SetLabel(std::string(verdict(ratio <= 1.2)) + " (forced <= 1.2 x fresh, at "
+            + std::to_string(kForceFiles) + " inputs" + (kForceFiles < 100000 ? "; the target's size: 100000)" : ")"));
     }
 }
 
