@@ -39,17 +39,13 @@ public:
         , staged_((plans.size() + kChunk - 1) / kChunk, 0)
         , limit_(std::min(plans.size(), kAhead * kChunk))
         , thread_([this, &workers] { workers.forEach(plans_.size(), [this](std::size_t i) { stage(i); }); })
-    {
-    }
+    { }
     ~StagingAhead() { cancel(); }
     StagingAhead(const StagingAhead&) = delete;
     StagingAhead& operator=(const StagingAhead&) = delete;
 
     std::size_t chunks() const { return staged_.size(); }
-    std::span<batch::Plan> chunk(std::size_t c) const
-    {
-        return plans_.subspan(c * kChunk, chunkSize(c));
-    }
+    std::span<batch::Plan> chunk(std::size_t c) const { return plans_.subspan(c * kChunk, chunkSize(c)); }
 
     /// Waits until every plan of chunk c has been staged or has failed.
     void waitFor(std::size_t c)
@@ -162,7 +158,8 @@ BatchSummary RunBatchExport(
         stopped.stopped = true;
         return stopped;
     }
-    const batch::RunContext run{key, kinds, options.outDir, folder, options.force, read.journaled, stopRequested};
+    const batch::RunContext run{
+        key, kinds, options.outDir, folder, options.force, read.journaled, stopRequested};
     batch::ClaimOutputs(plans, options.outDir, read.listing, options.force, workers);
 
     // Chunk by chunk, in order: once staged, flushed to the disk while the

@@ -188,8 +188,8 @@ void ClaimOutputs(std::span<Plan> plans, const QString& outDir,
                 break;
             }
             if (present.contains(check.folded[k]))
-                check.error = claimError(
-                    target, realDir, plan.names[k], inputSet, force, check.replaced[static_cast<std::size_t>(k)]);
+                check.error = claimError(target, realDir, plan.names[k], inputSet, force,
+                    check.replaced[static_cast<std::size_t>(k)]);
         }
     });
 
@@ -226,9 +226,10 @@ void StagePlan(const RunContext& run, Plan& plan)
             if (name != plan.names.value(static_cast<qsizetype>(k)))
                 throw resultfile::Error(QString::fromUtf8(msg::kInputChanged).arg(shown(plan.path)));
             const QString target = shown(dir.filePath(name));
-            plan.staged.push_back(outputs[k].write
-                    ? files::StageFile(run.folder, name, outputs[k].write, false, plan.replaced[k], target, staging)
-                    : files::StageFile(run.folder, name, outputs[k].bytes, false, plan.replaced[k], target, staging));
+            plan.staged.push_back(outputs[k].write ? files::StageFile(run.folder, name, outputs[k].write,
+                                      false, plan.replaced[k], target, staging)
+                                                   : files::StageFile(run.folder, name, outputs[k].bytes,
+                                                       false, plan.replaced[k], target, staging));
         }
     } catch (...) {
         plan.discardStaged();

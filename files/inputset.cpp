@@ -76,7 +76,8 @@ bool InputSet::containsFile(const QString& realFolder, const QString& name, cons
 {
     if (ids_.empty())
         return false;
-    return ids_.contains(id) || (!realFolder.isEmpty() && folded_.contains(FoldedName(QDir(realFolder).filePath(name))));
+    return ids_.contains(id)
+        || (!realFolder.isEmpty() && folded_.contains(FoldedName(QDir(realFolder).filePath(name))));
 }
 
 } // namespace files

@@ -312,7 +312,8 @@ void BM_FirstFile(benchmark::State& state)
         state.counters["x_fresh"] = ratio;
         // The target is set at 100,000 inputs; a smaller run says so.
         state.SetLabel(std::string(verdict(ratio <= 1.2)) + " (forced <= 1.2 x fresh, at "
-            + std::to_string(kForceFiles) + " inputs" + (kForceFiles < 100000 ? "; the target's size: 100000)" : ")"));
+            + std::to_string(kForceFiles) + " inputs"
+            + (kForceFiles < 100000 ? "; the target's size: 100000)" : ")"));
     }
 }
 
