@@ -3,12 +3,14 @@
 #include "exporterrors.h"
 
 #include "files/fs.h"
+#include "files/usertext.h"
 #include "platform/console.h"
 #include "resultfile/errors.h"
 
 #include <QDir>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace exporting {
 
@@ -23,9 +25,10 @@ bool isResultFileName(const QString& name)
         || name.endsWith(QLatin1String(".cry"), Qt::CaseInsensitive);
 }
 
-QString cannotOpen(const QString& path)
+BatchInput cannotOpen(const QString& path, int error)
 {
-    return QString::fromUtf8(resultfile::msg::kCannotOpenFile).arg(path);
+    return {
+        path, QString::fromUtf8(resultfile::msg::kCannotOpenFile).arg(path), files::ReadErrorCause(error)};
 }
 
 } // namespace
@@ -35,7 +38,7 @@ std::vector<BatchInput> CollectInputs(const QStringList& paths)
     std::vector<BatchInput> inputs;
     for (const QString& path : paths) {
         if (fs::lookUpTarget(path).kind != Kind::Directory) {
-            inputs.push_back({path, QString()}); // opening it tells what is wrong, if anything
+            inputs.push_back({path, QString(), QString()}); // opening it tells what is wrong, if anything
             continue;
         }
         const QDir dir(path);
@@ -52,15 +55,21 @@ std::vector<BatchInput> CollectInputs(const QStringList& paths)
                 continue;
             // Never left out silently: a name Qt cannot pass on, or a FIFO or
             // device that would keep a worker waiting, fails here by name.
-            const bool openable = e.decodable && kind == Kind::Regular;
-            found.push_back({filePath, openable ? QString() : cannotOpen(filePath)});
+            if (!e.decodable)
+                found.push_back(cannotOpen(filePath, EILSEQ));
+            else if (kind == Kind::Missing)
+                found.push_back(cannotOpen(filePath, ENOENT));
+            else if (kind != Kind::Regular)
+                found.push_back(cannotOpen(filePath, ENODEV));
+            else
+                found.push_back({filePath, QString(), QString()});
         }
         // Plain code-point order: which of two same-named files wins must not
         // depend on the user's locale.
         std::sort(found.begin(), found.end(),
             [](const BatchInput& a, const BatchInput& b) { return a.path < b.path; });
         if (found.empty())
-            inputs.push_back({path, QString::fromUtf8(msg::kNoInputs).arg(path)});
+            inputs.push_back({path, QString::fromUtf8(msg::kNoInputs).arg(path), QString()});
         inputs.insert(inputs.end(), found.begin(), found.end());
     }
     return inputs;

@@ -15,6 +15,7 @@ namespace exporting {
 struct BatchInput {
     QString path;
     QString error; ///< empty for a file to export
+    QString cause; ///< the second line shown with error, why and what to do; empty when none is known
 };
 
 /// The files to export: each path that is not a folder as it is, and each

@@ -98,6 +98,7 @@ std::vector<Plan> DecodeNames(const std::vector<BatchInput>& inputs, const resul
         Plan& plan = plans[i];
         plan.path = inputs[i].path;
         plan.error = inputs[i].error;
+        plan.cause = inputs[i].cause;
         if (!plan.error.isEmpty() || stopRequested())
             return;
         try {

@@ -167,7 +167,7 @@ SummaryTable BuildSummary(const QStringList& paths, const resultfile::ScrambleKe
     SummaryTable table;
     for (const BatchInput& input : CollectInputs(paths)) {
         QString error = input.error;
-        QString cause;
+        QString cause = input.cause;
         if (error.isEmpty()) {
             try {
                 const resultfile::OpenOutcome outcome

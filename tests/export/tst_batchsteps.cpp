@@ -148,7 +148,7 @@ void TestBatchSteps::aFailedStageKeepsNoTemporary()
     const auto key = resultfile::ScrambleKey::fromText(fixtures::kKey, "test");
     const std::vector<OutputKind> kinds = BatchOutputs(false);
     WorkerPool workers(2);
-    std::vector<Plan> plans = DecodeNames({{first, {}}, {input, {}}}, key, kinds, workers, stopNever);
+    std::vector<Plan> plans = DecodeNames({{first, {}, {}}, {input, {}, {}}}, key, kinds, workers, stopNever);
     QCOMPARE(plans[1].names.size(), 2);
     // The second output's name no longer matches: its first is staged by then.
     plans[1].names[1] = "other.gif";
@@ -172,7 +172,7 @@ void TestBatchSteps::anUnsyncedChunkPublishesNothing()
     const auto key = resultfile::ScrambleKey::fromText(fixtures::kKey, "test");
     const std::vector<OutputKind> kinds = BatchOutputs(false);
     WorkerPool workers(1);
-    std::vector<Plan> plans = DecodeNames({{input, {}}}, key, kinds, workers, stopNever);
+    std::vector<Plan> plans = DecodeNames({{input, {}, {}}}, key, kinds, workers, stopNever);
     ClaimOutputs(plans, out(), false, workers);
     const RunContext run{key, kinds, out(), files::fs::Folder(out()), false, false, stopNever};
     StageChunk(run, plans, workers);
@@ -213,7 +213,7 @@ void TestBatchSteps::aFailedPublishSaysWhy()
     const auto key = resultfile::ScrambleKey::fromText(fixtures::kKey, "test");
     const std::vector<OutputKind> kinds = BatchOutputs(false);
     WorkerPool workers(1);
-    std::vector<Plan> plans = DecodeNames({{input, {}}}, key, kinds, workers, stopNever);
+    std::vector<Plan> plans = DecodeNames({{input, {}, {}}}, key, kinds, workers, stopNever);
     ClaimOutputs(plans, out(), false, workers);
     const files::fs::Folder folder(out());
     const RunContext run{key, kinds, out(), folder, false, true, stopNever};

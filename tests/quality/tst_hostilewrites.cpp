@@ -184,10 +184,14 @@ const std::vector<HostileCase>& cases()
                 s.fifo("in/b.cry");
             },
             {"export", "{in}", "-d", "{out}"}, 1, "1 exported, 1 failed\n",
-            {"vesk-zrt-cli: {in}/b.cry: Cannot open file {in}/b.cry."}, kAB},
+            {"vesk-zrt-cli: {in}/b.cry: Cannot open file {in}/b.cry.",
+                "vesk-zrt-cli: Это не обычный файл (устройство или канал): выберите файл результата."},
+            kAB},
         {"FIFO named as the input", [](const Scene& s) { s.fifo("in/b.cry"); },
             {"export", "{in}/b.cry", "-d", "{out}"}, 1, "0 exported, 1 failed\n",
-            {"vesk-zrt-cli: {in}/b.cry: Cannot open file {in}/b.cry."}, {}},
+            {"vesk-zrt-cli: {in}/b.cry: Cannot open file {in}/b.cry.",
+                "vesk-zrt-cli: Это не обычный файл (устройство или канал): выберите файл результата."},
+            {}},
         {"report -o /dev/null", [](const Scene& s) { s.result("in/a.cry", "A"); },
             {"report", "{in}/a.cry", "-o", "/dev/null"}, 0, "", {}, {}},
         {"chart -o /dev/full", [](const Scene& s) { s.result("in/a.cry", "A"); },
@@ -334,8 +338,10 @@ const std::vector<HostileCase>& cases()
                 ::close(fd);
             },
             {"export", "{in}", "-d", "{out}"}, 1, "1 exported, 1 failed\n",
-            {"vesk-zrt-cli: {in}/x\\xFF.cry: Cannot open file {in}/x\\xFF.cry."}, kAB,
-            [](const Scene& s) { QCOMPARE(::unlink((native(s.in) + "/x\xff.cry").constData()), 0); }},
+            {"vesk-zrt-cli: {in}/x\\xFF.cry: Cannot open file {in}/x\\xFF.cry.",
+                "vesk-zrt-cli: Имя файла записано не в кодировке системы: переименуйте файл (русскими или "
+                "латинскими буквами)."},
+            kAB, [](const Scene& s) { QCOMPARE(::unlink((native(s.in) + "/x\xff.cry").constData()), 0); }},
         {"regression: control characters on standard error are escaped",
             [](const Scene& s) {
                 QList<QByteArray> lines = fixtures::validLines();
