@@ -88,7 +88,7 @@ private:
 void TestGroupTableModel::rowIsTheSummaryRow()
 {
     write("a.cry", resultText("Иванов И. И.", "Иванов", {"10", "13", "22", "23", "17,5"}));
-    const GroupRow row = ReadGroupRow({{path("a.cry"), {}}, FileStamp::of(path("a.cry"))}, key());
+    const GroupRow row = ReadGroupRow({{path("a.cry"), {}, {}}, FileStamp::of(path("a.cry"))}, key());
     QVERIFY2(!row.failed(), qPrintable(row.error));
     const resultfile::OpenOutcome outcome = resultfile::OpenResultFile(path("a.cry"), key());
     QCOMPARE(row.fields, exporting::SummaryTexts(exporting::SummaryRowOf(path("a.cry"), outcome)));
@@ -134,7 +134,7 @@ void TestGroupTableModel::failureRows()
     QFETCH(QByteArray, decoded);
     QFETCH(QString, message);
     write("bad.txt", decoded);
-    const GroupRow row = ReadGroupRow({{path("bad.txt"), {}}, FileStamp::of(path("bad.txt"))}, key());
+    const GroupRow row = ReadGroupRow({{path("bad.txt"), {}, {}}, FileStamp::of(path("bad.txt"))}, key());
     QCOMPARE(row.error, message);
     QVERIFY(row.fields.isEmpty());
 
@@ -298,7 +298,7 @@ void TestGroupTableModel::updatesOnChange()
 void TestGroupTableModel::listOrderOfASelection()
 {
     GroupTableModel model;
-    const auto listed = [this](const QString& name) { return ListedFile{{path(name), {}}, {}}; };
+    const auto listed = [this](const QString& name) { return ListedFile{{path(name), {}, {}}, {}}; };
     model.reconcile({listed("a"), listed("b"), listed("c")});
     // Rows arrive in any order; the summary takes them in listing order.
     std::vector<GroupRow> rows(3);
