@@ -25,6 +25,7 @@ GroupRow ReadGroupRow(const ListedFile& file, const resultfile::ScrambleKey& key
     row.path = file.input.path;
     row.stamp = file.stamp;
     QString error = file.input.error;
+    QString cause = file.input.cause;
     bool failed = !error.isEmpty();
     if (!failed) {
         try {
@@ -33,6 +34,7 @@ GroupRow ReadGroupRow(const ListedFile& file, const resultfile::ScrambleKey& key
             if (outcome.error) {
                 failed = true;
                 error = *outcome.error;
+                cause = outcome.cause;
             } else {
                 row.fields = exporting::SummaryTexts(exporting::SummaryRowOf(row.path, outcome));
                 row.resultName = row.fields.value(field::kResultName);
@@ -40,6 +42,7 @@ GroupRow ReadGroupRow(const ListedFile& file, const resultfile::ScrambleKey& key
         } catch (...) {
             failed = true;
             error = files::UserMessage(std::current_exception());
+            cause = files::UserCause(std::current_exception());
         }
     }
     // The test program puts the day into the result name; a name given by
@@ -52,6 +55,7 @@ GroupRow ReadGroupRow(const ListedFile& file, const resultfile::ScrambleKey& key
         // An empty message would make the row look like a good one.
         row.error = files::ErrorBoxText(
             error.isEmpty() ? QString::fromUtf8(resultfile::msg::kCannotOpenFile).arg(row.path) : error);
+        row.cause = cause;
         row.fields.clear();
         return row;
     }

@@ -40,6 +40,7 @@ struct GroupRow {
     QString path; ///< as listed
     FileStamp stamp; ///< when it was read
     QString error; ///< the message shown for a file that failed; empty when it opened
+    QString cause; ///< why it failed and what to do, when known; shown beside error where there is room
     /// exporting::SummaryTexts() of the file's row: the summary's columns, in its
     /// order; empty for a failure.
     QStringList fields;

@@ -1,5 +1,7 @@
 #include "grouptablemodel.h"
 
+#include "files/usertext.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QFileInfo>
@@ -98,11 +100,12 @@ QVariant GroupTableModel::data(const QModelIndex& index, int role) const
         if (band == BandPlace::Above)
             return text() + QStringLiteral(", выше полосы");
         if (r.failed() && column == kColResultName)
-            return QStringLiteral("Ошибка: ") + r.error;
+            return QStringLiteral("Ошибка: ") + files::ShownText(r.error, r.cause);
         return text();
     case Qt::ToolTipRole:
         if (column == kColFile || (r.failed() && column == kColResultName))
-            return r.failed() ? QStringLiteral("%1\n%2").arg(r.path, r.error) : r.path;
+            return r.failed() ? QStringLiteral("%1\n%2").arg(r.path, files::ShownText(r.error, r.cause))
+                              : r.path;
         return {};
     case Qt::ForegroundRole:
         if (r.failed())

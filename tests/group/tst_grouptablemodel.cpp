@@ -4,6 +4,7 @@
 #include "fixtures.h"
 
 #include "export/summarytable.h"
+#include "files/usertext.h"
 #include "group/groupfilterproxy.h"
 #include "group/grouploader.h"
 #include "group/grouptablemodel.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
 
 using namespace group;
@@ -57,6 +59,7 @@ private slots:
     void rowIsTheSummaryRow();
     void failureRows_data();
     void failureRows();
+    void aFileGoneBeforeItIsReadSaysWhy();
     void dateInName_data();
     void dateInName();
     void loadsAFolderInOrder();
@@ -142,10 +145,24 @@ void TestGroupTableModel::failureRows()
     model.addRows({row});
     QCOMPARE(cell(model, 0, kColFile), QStringLiteral("bad.txt"));
     QCOMPARE(cell(model, 0, kColResultName), message);
-    QCOMPARE(cell(model, 0, kColResultName, Qt::AccessibleTextRole), QStringLiteral("Ошибка: ") + message);
+    // The cell holds the message; the tooltip and a screen reader get the cause too.
+    QVERIFY(!row.cause.isEmpty());
+    QCOMPARE(cell(model, 0, kColResultName, Qt::AccessibleTextRole),
+        QStringLiteral("Ошибка: ") + message + u'\n' + row.cause);
+    QCOMPARE(cell(model, 0, kColResultName, Qt::ToolTipRole),
+        path("bad.txt") + u'\n' + message + u'\n' + row.cause);
     QCOMPARE(cell(model, 0, kColMean), QString());
     QVERIFY(model.index(0, kColFile).data(kFailedRole).toBool());
     QCOMPARE(model.index(0, kColMean).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0xB0, 0, 0));
+}
+
+void TestGroupTableModel::aFileGoneBeforeItIsReadSaysWhy()
+{
+    const GroupRow row = ReadGroupRow({{path("gone.cry"), {}, {}}, {}}, key());
+    QCOMPARE(row.cause, files::ReadErrorCause(ENOENT));
+    GroupTableModel model;
+    model.addRows({row});
+    QVERIFY(cell(model, 0, kColFile, Qt::ToolTipRole).endsWith(u'\n' + files::ReadErrorCause(ENOENT)));
 }
 
 void TestGroupTableModel::dateInName_data()
