@@ -19,6 +19,6 @@ pid=$!
 /usr/bin/python3 "$src/tests/app/atspi_check.py" 30 \
   --cell "a.cry" \
   --cell "Петрова А.С. 2026-11-14" \
-  --cell "Ошибка: '' is not a valid floating point value." \
+  --cell "Ошибка: '' is not a valid floating point value."$'\n'"Файл не является результатом теста ZRT, или ключ ScrambleKey в файле настроек $src/examples/vesk-zrt-demo.ini не подходит к нему: откройте файл, записанный программой тестирования, или проверьте ключ." \
   --table "Результаты группы" \
   --chart-description "Среднее 17,4, полоса ±2 SD от 11,2 до 23,6. Задание 1: N+ 15, N- 2, в полосе."
