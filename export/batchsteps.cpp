@@ -139,11 +139,21 @@ void ClaimOutputs(std::span<Plan> plans, const QString& outDir,
         for (const fs::FolderEntry& e : *listing)
             if (e.decodable)
                 entries.push_back(e.name);
-    workers.forEach(entries.size(), [&](std::size_t i) { entries[i] = FoldedName(entries[i]); });
-    QSet<QString> present;
-    present.reserve(static_cast<qsizetype>(entries.size()));
-    for (QString& e : entries)
-        present.insert(std::move(e));
+    std::vector<std::size_t> hashes(entries.size());
+    workers.forEach(entries.size(), [&](std::size_t i) {
+        entries[i] = FoldedName(entries[i]);
+        hashes[i] = qHash(entries[i]);
+    });
+    // In shards by hash, each filled by one worker.
+    const std::size_t shards = static_cast<std::size_t>(workers.size());
+    std::vector<QSet<QString>> present(shards);
+    workers.forEach(shards, [&](std::size_t s) {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (hashes[i] % shards == s)
+                present[s].insert(entries[i]);
+    });
+    const auto isPresent
+        = [&](const QString& folded) { return present[qHash(folded) % shards].contains(folded); };
 
     const std::size_t slices = std::min(plans.size(), static_cast<std::size_t>(workers.size()) * 4);
     std::vector<files::InputSet> slicedInputs(slices);
@@ -162,7 +172,9 @@ void ClaimOutputs(std::span<Plan> plans, const QString& outDir,
     };
     std::vector<Check> checks(plans.size());
     const QDir dir(outDir);
-    const QString realDir = dir.canonicalPath();
+    // Without an input named in it, an output there is told apart from the
+    // inputs by its identity alone.
+    const QString realDir = inputSet.holdsFilesIn(dir.canonicalPath()) ? dir.canonicalPath() : QString();
     // Every output is in outDir: its limit is asked once, and CheckNameLength
     // only for a name that exceeds it (or where there is none to know).
     const qsizetype maxName = fs::maxNameBytes(outDir);
@@ -188,7 +200,7 @@ void ClaimOutputs(std::span<Plan> plans, const QString& outDir,
                 check.cause = files::UserCause(std::current_exception());
                 break;
             }
-            if (present.contains(check.folded[k]))
+            if (isPresent(check.folded[k]))
                 check.error = claimError(target, realDir, plan.names[k], inputSet, force,
                     check.replaced[static_cast<std::size_t>(k)]);
         }

@@ -42,22 +42,34 @@ void InputSet::add(const QString& path)
     const QFileInfo info(path);
     if (fs::lookUp(path).kind == fs::Kind::Symlink) {
         const QString folded = foldedRealPath(path);
-        if (!folded.isEmpty())
+        if (!folded.isEmpty()) {
             folded_.insert(folded);
+            const QString realFolder = QFileInfo(info.canonicalFilePath()).path();
+            foldedFolders_.insert(FoldedName(realFolder.isEmpty() ? info.dir().canonicalPath() : realFolder));
+        }
         return;
     }
     const QString folder = info.path();
     auto real = realFolders_.constFind(folder);
-    if (real == realFolders_.cend())
+    if (real == realFolders_.cend()) {
         real = realFolders_.insert(folder, QFileInfo(folder).canonicalFilePath());
+        if (!real->isEmpty())
+            foldedFolders_.insert(FoldedName(*real));
+    }
     if (!real->isEmpty())
         folded_.insert(FoldedName(QDir(*real).filePath(info.fileName())));
+}
+
+bool InputSet::holdsFilesIn(const QString& realFolder) const
+{
+    return !realFolder.isEmpty() && foldedFolders_.contains(FoldedName(realFolder));
 }
 
 void InputSet::merge(InputSet&& other)
 {
     ids_.merge(other.ids_);
     folded_.unite(other.folded_);
+    foldedFolders_.unite(other.foldedFolders_);
     realFolders_.insert(other.realFolders_);
 }
 

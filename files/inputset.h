@@ -30,9 +30,14 @@ public:
     void merge(InputSet&& other);
     /// Whether writing to target (a link there followed) would replace an input.
     bool contains(const QString& target) const;
+    /// Whether the folder whose real path (links resolved) is realFolder
+    /// holds an input by its name (letter case folded).
+    bool holdsFilesIn(const QString& realFolder) const;
     /// contains() for a regular file (no link) of identity id, named name in
     /// the folder whose real path (links resolved) is realFolder: what many
-    /// outputs of one folder ask without the look-ups contains() makes.
+    /// outputs of one folder ask without the look-ups contains() makes. An
+    /// empty realFolder (one where holdsFilesIn is false) compares the
+    /// identity alone.
     bool containsFile(const QString& realFolder, const QString& name, const fs::FileId& id) const;
 
 private:
@@ -46,6 +51,7 @@ private:
     };
     std::unordered_set<fs::FileId, IdHash> ids_;
     QSet<QString> folded_;
+    QSet<QString> foldedFolders_; ///< the real folders of folded_, folded
     QHash<QString, QString> realFolders_; ///< folder as named -> its real path, looked up once
 };
 
