@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 
 using namespace exporting;
@@ -80,6 +81,8 @@ void TestBatchSteps::claimAgainstTheFolder_data()
     QTest::newRow("a read-only file, forced") << "read-only" << true << cannot << false;
     QTest::newRow("a folder, forced") << "folder" << true << cannot << false;
     QTest::newRow("an input, forced") << "input" << true << isInput << false;
+    // No input is named in the folder: the identity alone tells.
+    QTest::newRow("a hard link to an input elsewhere, forced") << "hard link" << true << isInput << false;
     QTest::newRow("another case, forced") << "other case" << true << QString() << true;
 }
 
@@ -93,6 +96,13 @@ void TestBatchSteps::claimAgainstTheFolder()
     const QString existing = there == "other case" ? out("a zrt.TXT") : target;
     if (there == "folder") {
         QVERIFY(QDir().mkpath(existing));
+    } else if (there == "hard link") {
+        QVERIFY(fixtures::writeResultFile(dir->filePath("elsewhere.txt"), "old"));
+        std::error_code failed;
+        std::filesystem::create_hard_link(QFile::encodeName(dir->filePath("elsewhere.txt")).toStdString(),
+            QFile::encodeName(existing).toStdString(), failed);
+        if (failed)
+            QSKIP("the file system takes no hard links");
     } else if (!there.isEmpty()) {
         QFile f(existing);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -106,8 +116,8 @@ void TestBatchSteps::claimAgainstTheFolder()
         QSKIP("the folder tells letter case apart");
 
     std::vector<Plan> plans{planFor(dir->filePath("a.txt"), {"A ZRT.txt", "A ZRT.gif"})};
-    if (there == "input") {
-        plans.push_back(planFor(target, {}));
+    if (there == "input" || there == "hard link") {
+        plans.push_back(planFor(there == "input" ? target : dir->filePath("elsewhere.txt"), {}));
         plans.back().error = "not exported here";
     }
     WorkerPool workers(2);
