@@ -160,7 +160,7 @@ BatchSummary RunBatchExport(
     }
     const batch::RunContext run{
         key, kinds, options.outDir, folder, options.force, read.journaled, stopRequested};
-    batch::ClaimOutputs(plans, options.outDir, read.listing, options.force, workers);
+    batch::ClaimOutputs(plans, options.outDir, folder, read.listing, options.force, workers);
 
     // Chunk by chunk, in order: once staged, flushed to the disk while the
     // next is staged; then published and the folder synced, while the

@@ -63,12 +63,14 @@ void failChunk(std::span<Plan> chunk, int systemError)
         }
 }
 
-/// Why target, named name in the folder whose real path is realFolder and
-/// which the folder holds, cannot be an output, or empty.
-QString claimError(const QString& target, const QString& realFolder, const QString& name,
-    const files::InputSet& inputs, bool force, fs::Entry& replaced)
+/// Why target, named name in folder (whose real path is realFolder), which
+/// holds it, cannot be an output, or empty.
+QString claimError(const QString& target, const fs::Folder& folder, const QString& realFolder,
+    const QString& name, const files::InputSet& inputs, bool force, fs::Entry& replaced)
 {
-    const fs::Entry there = fs::lookUp(target);
+    // Through the handle: what is compared with the inputs is what the
+    // publish will find, even in a folder moved meanwhile.
+    const fs::Entry there = folder.lookUp(name);
     const bool regular = there.kind == Kind::Regular;
     if (regular && inputs.containsFile(realFolder, name, there.id))
         return QString::fromUtf8(files::msg::kOutputIsInput).arg(shown(target));
@@ -120,10 +122,11 @@ std::vector<Plan> DecodeNames(const std::vector<BatchInput>& inputs, const resul
 
 void ClaimOutputs(std::span<Plan> plans, const QString& outDir, bool force, WorkerPool& workers)
 {
-    ClaimOutputs(plans, outDir, fs::listFolder(outDir), force, workers);
+    const fs::Folder folder(outDir);
+    ClaimOutputs(plans, outDir, folder, folder.list(), force, workers);
 }
 
-void ClaimOutputs(std::span<Plan> plans, const QString& outDir,
+void ClaimOutputs(std::span<Plan> plans, const QString& outDir, const fs::Folder& folder,
     const std::optional<std::vector<fs::FolderEntry>>& listing, bool force, WorkerPool& workers)
 {
     // Everything but the claims among the plans is independent per plan, per
@@ -201,7 +204,7 @@ void ClaimOutputs(std::span<Plan> plans, const QString& outDir,
                 break;
             }
             if (isPresent(check.folded[k]))
-                check.error = claimError(target, realDir, plan.names[k], inputSet, force,
+                check.error = claimError(target, folder, realDir, plan.names[k], inputSet, force,
                     check.replaced[static_cast<std::size_t>(k)]);
         }
     });

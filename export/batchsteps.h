@@ -59,8 +59,9 @@ std::vector<Plan> DecodeNames(const std::vector<BatchInput>& inputs, const resul
 /// be replaced; else each existing name is noted in replaced. The folder is
 /// looked up on the workers; the outcome does not depend on their number.
 void ClaimOutputs(std::span<Plan> plans, const QString& outDir, bool force, WorkerPool& workers);
-/// ClaimOutputs with outDir's listing (fs::listFolder) already read.
-void ClaimOutputs(std::span<Plan> plans, const QString& outDir,
+/// ClaimOutputs with outDir's listing (fs::listFolder) already read, and
+/// its entries looked up through folder, outDir held open.
+void ClaimOutputs(std::span<Plan> plans, const QString& outDir, const files::fs::Folder& folder,
     const std::optional<std::vector<files::fs::FolderEntry>>& listing, bool force, WorkerPool& workers);
 
 /// Renders and writes the plan's temporaries, unsynced, unless it has failed

@@ -231,6 +231,8 @@ void TestBatchExport::movedFolderGetsTheRun_data()
     QTest::addColumn<int>("call"); // the call just before which the folder moves
     QTest::addColumn<int>("nth");
     QTest::addColumn<bool>("force"); // over old outputs, moved aside through the journal
+    // A dead run's temporary, removed under the lock before the claims.
+    QTest::newRow("before the claims") << int(files::fs::Call::Remove) << 1 << true;
     QTest::newRow("while staging") << int(files::fs::Call::Create) << 3 << false;
     QTest::newRow("while syncing") << int(files::fs::Call::Sync) << 2 << false;
     QTest::newRow("while publishing") << int(files::fs::Call::RenameNoReplace) << 3 << false;
@@ -244,15 +246,20 @@ void TestBatchExport::movedFolderGetsTheRun()
     QFETCH(int, nth);
     QFETCH(bool, force);
     constexpr int kFiles = 6;
+    constexpr auto kOldBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     QStringList expected;
     for (int i = 0; i < kFiles; ++i) {
         const QByteArray name = "N" + QByteArray::number(i);
         writeGood(QString("%1.cry").arg(i), name);
         expected << name + " ZRT.gif" << name + " ZRT.txt";
-        if (force)
+        if (force) {
             QVERIFY(fixtures::writeResultFile(out(name + " ZRT.txt"), "old"));
+            QVERIFY(QFile::setPermissions(out(name + " ZRT.txt"), kOldBits));
+        }
     }
     expected.sort();
+    if (call == int(files::fs::Call::Remove))
+        QVERIFY(fixtures::writeResultFile(out(".vesk-x000000000000000.tmp"), "a dead run's"));
     const QString moved = dir->filePath("moved");
     std::atomic<int> seen{0};
     std::atomic<bool> tried{false}, wasMoved{false};
@@ -277,6 +284,10 @@ void TestBatchExport::movedFolderGetsTheRun()
     QVERIFY(wasMoved);
     QCOMPARE(QDir(moved).entryList(everything, QDir::Name), expected);
     QCOMPARE(QDir(out()).entryList(everything), QStringList());
+    // Claimed through the handle too: a replaced file's bits are kept.
+    if (force)
+        QCOMPARE(QFile::permissions(moved + "/N0 ZRT.txt") & QFileDevice::Permissions(0x0777),
+            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup);
 #endif
     const QString where = wasMoved ? moved : out();
     QVERIFY(fixtures::readFile(where + "/N0 ZRT.txt").startsWith(fixtures::validLines()[0]));
