@@ -8,6 +8,7 @@
 #include "files/inputset.h"
 #include "files/temporaries.h"
 #include "files/usertext.h"
+#include "platform/allocator.h"
 #include "platform/console.h"
 #include "platform/fonts.h"
 #include "platform/signals.h"
@@ -234,6 +235,7 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    platform::keepMemoryForReuse();
     // Past `ulimit -f` a write fails ("Stream write error") and the next
     // file is tried, instead of the process dying without a word.
     platform::ignoreFileSizeSignal();

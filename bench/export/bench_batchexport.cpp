@@ -22,6 +22,7 @@
 #include "chart/chartgeometry.h"
 #include "export/batchexport.h"
 #include "export/reportpdf.h"
+#include "platform/allocator.h"
 #include "platform/fonts.h"
 
 #include <QBuffer>
@@ -347,6 +348,7 @@ void registerAll()
 
 int main(int argc, char** argv)
 {
+    platform::keepMemoryForReuse(); // as the programs do
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     platform::loadDrawingFonts(); // the fonts the command line draws with
