@@ -114,18 +114,9 @@ private:
 BatchSummary RunBatchExport(
     const BatchOptions& options, const resultfile::ScrambleKey& key, const BatchProgress& progress)
 {
-    const std::vector<BatchInput> inputs = CollectInputs(options.paths);
-    const std::size_t count = inputs.size();
-    const std::vector<OutputKind>& kinds = options.outputs ? *options.outputs : BatchOutputs(options.pdf);
     const std::function<bool()> stopRequested
         = [&options] { return options.stopRequested && options.stopRequested(); };
-    // One set of threads for the whole run: threads started per chunk would
-    // each build their font engines again.
-    WorkerPool workers(
-        static_cast<int>(std::min<std::size_t>(std::max(1, options.jobs), std::max<std::size_t>(1, count))));
-    WorkerPool syncers(kSyncThreads);
-
-    // The folder is ours from before the claims to the last publish: another
+    // The folder is ours from before the inputs are read to the last publish: another
     // run into it waits, and what a dead run left is undone first. A folder
     // that takes no lock is written unlocked and unjournaled.
     // Held open from here on: a folder moved during the run (in a file
@@ -137,8 +128,8 @@ BatchSummary RunBatchExport(
         stopped.stopped = true;
         return stopped;
     }
-    // Undone and read while the inputs are decoded: with the outputs of a
-    // former run there, each is a long walk through the folder. An input in
+    // Undone and read while the inputs are collected and decoded: with the
+    // outputs of a former run there, each is a long walk through the folder. An input in
     // the folder that the undoing puts back is read again when staged, and
     // fails unless it still gives the same names.
     struct FolderRead {
@@ -151,6 +142,15 @@ BatchSummary RunBatchExport(
         f.listing = folder.list();
         return f;
     });
+    const std::vector<BatchInput> inputs = CollectInputs(options.paths);
+    const std::size_t count = inputs.size();
+    const std::vector<OutputKind>& kinds = options.outputs ? *options.outputs : BatchOutputs(options.pdf);
+    // One set of threads for the whole run: threads started per chunk would
+    // each build their font engines again.
+    WorkerPool workers(
+        static_cast<int>(std::min<std::size_t>(std::max(1, options.jobs), std::max<std::size_t>(1, count))));
+    WorkerPool syncers(kSyncThreads);
+
     std::vector<batch::Plan> plans = batch::DecodeNames(inputs, key, kinds, workers, stopRequested);
     const FolderRead read = reading.get();
     if (stopRequested()) {

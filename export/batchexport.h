@@ -10,7 +10,7 @@
 // at all; an output is the old file or the complete new one, whatever
 // happens, and any leftover is a hidden ".vesk-*.tmp" file; when the call
 // returns, every output it reports as exported is on the disk. The run holds
-// the folder's lock (files::fs::FolderLock) from before decoding on, journals
+// the folder's lock (files::fs::FolderLock) from before the inputs are read, journals
 // each chunk's publish, and first undoes what a dead run's journal lists. It
 // holds the folder open (files::fs::Folder): one moved meanwhile still gets
 // every output, and nothing is written at its old path (on Windows it cannot
