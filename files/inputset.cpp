@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace files {
 
 namespace {
@@ -26,6 +28,19 @@ QString foldedRealPath(const QString& path)
 
 QString FoldedName(const QString& name)
 {
+    // The common names, of Latin and Russian letters, digits and signs, fold
+    // letter by letter: nothing there composes, expands or depends on its
+    // neighbours. (A run claims hundreds of thousands of them.)
+    const auto simple = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x20 && u < 0x7F) || (u >= 0x410 && u < 0x450) || u == 0x401 || u == 0x451;
+    };
+    if (std::all_of(name.cbegin(), name.cend(), simple)) {
+        QString folded(name.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < name.size(); ++i)
+            folded[i] = name[i].toUpper().toCaseFolded();
+        return folded;
+    }
     // QString::toCaseFolded alone is the simple folding (ß stays ß); the full
     // upper case first gives the expansions of full folding.
     return name.normalized(QString::NormalizationForm_C).toUpper().toCaseFolded();

@@ -24,6 +24,7 @@ private slots:
     void reportNotInCodePage();
     void foldedNames_data();
     void foldedNames();
+    void foldedNamesLetterByLetter();
 };
 
 void TestOutputNames::safeFileName_data()
@@ -232,6 +233,21 @@ void TestOutputNames::foldedNames()
     NameClaims claims;
     QCOMPARE(claims.claim({a}, "first"), QString());
     QCOMPARE(claims.claim({b}, "second").isEmpty(), !same);
+}
+
+// The letter-by-letter folding of the common names agrees with the full one,
+// for every character it takes, alone and beside another.
+void TestOutputNames::foldedNamesLetterByLetter()
+{
+    const auto full = [](const QString& s) {
+        return s.normalized(QString::NormalizationForm_C).toUpper().toCaseFolded();
+    };
+    for (char16_t u = 0x20; u < 0x460; ++u) {
+        for (const QString& s : {QString(QChar(u)), QString(QChar(u)) + QStringLiteral("Ёж z")}) {
+            if (FoldedName(s) != full(s))
+                QFAIL(qPrintable(QString("U+%1").arg(int(u), 4, 16, QChar('0'))));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOutputNames)
