@@ -31,7 +31,7 @@ public:
             printErr(QStringLiteral("[%1/%2] %3 %4\n")
                          .arg(done)
                          .arg(total)
-                         .arg(ok ? "ok" : "FAILED", Printable(path)));
+                         .arg(ok ? "ok" : "FAILED", Printable(QDir::toNativeSeparators(path))));
             return;
         }
         constexpr int kWidth = 30;

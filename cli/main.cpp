@@ -122,7 +122,8 @@ void printFailures(const std::vector<exporting::BatchFailure>& failures)
     QString text;
     for (const exporting::BatchFailure& f : failures) {
         text += QStringLiteral("vesk-zrt-cli: %1: %2\n")
-                    .arg(Printable(f.path), Printable(files::ErrorBoxText(f.message)));
+                    .arg(Printable(QDir::toNativeSeparators(f.path)),
+                        Printable(files::ErrorBoxText(f.message)));
         // Under its file's line, as fail() prints it under the message.
         if (!f.cause.isEmpty())
             text += QStringLiteral("vesk-zrt-cli: %1\n").arg(Printable(f.cause));

@@ -27,8 +27,8 @@ bool isResultFileName(const QString& name)
 
 BatchInput cannotOpen(const QString& path, int error)
 {
-    return {
-        path, QString::fromUtf8(resultfile::msg::kCannotOpenFile).arg(path), files::ReadErrorCause(error)};
+    return {path, QString::fromUtf8(resultfile::msg::kCannotOpenFile).arg(QDir::toNativeSeparators(path)),
+        files::ReadErrorCause(error)};
 }
 
 } // namespace
@@ -69,7 +69,8 @@ std::vector<BatchInput> CollectInputs(const QStringList& paths)
         std::sort(found.begin(), found.end(),
             [](const BatchInput& a, const BatchInput& b) { return a.path < b.path; });
         if (found.empty())
-            inputs.push_back({path, QString::fromUtf8(msg::kNoInputs).arg(path), QString()});
+            inputs.push_back(
+                {path, QString::fromUtf8(msg::kNoInputs).arg(QDir::toNativeSeparators(path)), QString()});
         inputs.insert(inputs.end(), found.begin(), found.end());
     }
     return inputs;

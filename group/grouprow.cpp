@@ -5,6 +5,7 @@
 #include "files/usertext.h"
 #include "resultfile/errors.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -53,8 +54,9 @@ GroupRow ReadGroupRow(const ListedFile& file, const resultfile::ScrambleKey& key
         row.date = *inFile;
     if (failed) {
         // An empty message would make the row look like a good one.
-        row.error = files::ErrorBoxText(
-            error.isEmpty() ? QString::fromUtf8(resultfile::msg::kCannotOpenFile).arg(row.path) : error);
+        row.error = files::ErrorBoxText(error.isEmpty()
+                ? QString::fromUtf8(resultfile::msg::kCannotOpenFile).arg(QDir::toNativeSeparators(row.path))
+                : error);
         row.cause = cause;
         row.fields.clear();
         return row;

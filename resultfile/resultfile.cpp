@@ -19,7 +19,8 @@ namespace {
 // error: the system's reason (errno), for the cause line.
 [[noreturn]] void failOpen(const QString& path, int error)
 {
-    throw FileOpenError(QString::fromUtf8(msg::kCannotOpenFile).arg(path), files::ReadErrorCause(error));
+    throw FileOpenError(QString::fromUtf8(msg::kCannotOpenFile).arg(QDir::toNativeSeparators(path)),
+        files::ReadErrorCause(error));
 }
 
 QByteArrayView field(QByteArrayView row, qsizetype firstColumn)

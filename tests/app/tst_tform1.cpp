@@ -11,6 +11,7 @@
 #include "resultfile/resultfile.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -625,7 +626,8 @@ void TestForm1::failureTable()
     const QString path = decoded.isEmpty() ? dir_->filePath(QStringLiteral("missing.cry"))
                                            : write(QStringLiteral("second.cry"), decoded);
     open(path);
-    QCOMPARE(errors_, QStringList{QString(message).replace(QStringLiteral("%1"), path)});
+    QCOMPARE(
+        errors_, QStringList{QString(message).replace(QStringLiteral("%1"), QDir::toNativeSeparators(path))});
     QCOMPARE(cursorRestoredAtError_, QList<bool>{true});
     QVERIFY(form_->meAnalysis->updatesEnabled());
 
@@ -871,7 +873,8 @@ void TestForm1::unreadableFileSaysWhy()
         errors_.clear();
         open(path);
         QCOMPARE(errors_,
-            QStringList{QStringLiteral("Cannot open file %1.\n%2").arg(path, files::ReadErrorCause(error))});
+            QStringList{QStringLiteral("Cannot open file %1.\n%2")
+                            .arg(QDir::toNativeSeparators(path), files::ReadErrorCause(error))});
         QVERIFY(!files::ReadErrorCause(error).isEmpty());
     }
 }

@@ -172,7 +172,7 @@ void TestCliReport::failureLeavesExistingOutput()
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(QString::fromUtf8(r.err),
         QStringLiteral("vesk-zrt-cli: Cannot open file %1.\nvesk-zrt-cli: %2\n")
-            .arg(missing, files::ReadErrorCause(ENOENT)));
+            .arg(QDir::toNativeSeparators(missing), files::ReadErrorCause(ENOENT)));
     r = fixtures::runCli({QStringLiteral("--config"), path(QStringLiteral("none.ini")),
         QStringLiteral("report"), good, QStringLiteral("-o"), out});
     QCOMPARE(r.exitCode, 1);

@@ -305,7 +305,7 @@ void TestBatchExport::cliSummaryAndExitCode()
     QVERIFY2(r.out.endsWith("1 exported, 1 failed\n"), r.out.constData());
     // The cause below the file's line, as a one-file command prints it.
     QVERIFY2(
-        r.err.contains("vesk-zrt-cli: " + in("2.cry").toUtf8()
+        r.err.contains("vesk-zrt-cli: " + QDir::toNativeSeparators(in("2.cry")).toUtf8()
             + ": '' is not a valid floating point value.\nvesk-zrt-cli: "
             + QString::fromUtf8(resultfile::msg::kCauseNotResult).arg(QDir::toNativeSeparators(ini)).toUtf8()
             + '\n'),

@@ -351,9 +351,10 @@ void TestSummaryTable::foldersAndOrder()
             path("single.dat") + ",single", path("in/a.cry") + ",a.cry", path("in/b.TXT") + ",b.TXT"}));
     QCOMPARE(table.failures.size(), size_t(2));
     QCOMPARE(table.failures[0].path, path("empty"));
-    QCOMPARE(table.failures[0].message, "В " + path("empty") + " нет файлов результатов (*.txt, *.cry)");
+    QCOMPARE(table.failures[0].message,
+        "В " + QDir::toNativeSeparators(path("empty")) + " нет файлов результатов (*.txt, *.cry)");
     QCOMPARE(table.failures[1].path, path("missing.cry"));
-    QCOMPARE(table.failures[1].message, "Cannot open file " + path("missing.cry"));
+    QCOMPARE(table.failures[1].message, "Cannot open file " + QDir::toNativeSeparators(path("missing.cry")));
 }
 
 void TestSummaryTable::formatOfName_data()
@@ -488,7 +489,8 @@ void TestSummaryTable::cliFileKeepsGoodRows()
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(r.err,
-        "vesk-zrt-cli: " + path("missing.cry").toUtf8() + ": Cannot open file " + path("missing.cry").toUtf8()
+        "vesk-zrt-cli: " + QDir::toNativeSeparators(path("missing.cry")).toUtf8() + ": Cannot open file "
+            + QDir::toNativeSeparators(path("missing.cry")).toUtf8()
             + ".\nvesk-zrt-cli: " + files::ReadErrorCause(ENOENT).toUtf8() + "\n");
     const QByteArray csv = fixtures::readFile(out);
     QVERIFY(csv.startsWith(kBom + kHeader + path("good.cry").toUtf8() + ','));

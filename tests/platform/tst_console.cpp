@@ -66,14 +66,14 @@ void TestConsole::namesReachTheCommand()
     QCOMPARE(toFile.exitCode, 0);
     QCOMPARE(fixtures::readFile(out), toStdout.out);
 
-    // A missing file is named back exactly as it was given.
+    // A missing file is named back as given, in the system's separators.
     const QString missing = QDir(sub).filePath(QStringLiteral("нет ") + file);
     const fixtures::CliRun failed
         = fixtures::runCli({QStringLiteral("--config"), ini, QStringLiteral("report"), missing});
     QCOMPARE(failed.exitCode, 1);
     QCOMPARE(QString::fromUtf8(failed.err),
         QStringLiteral("vesk-zrt-cli: Cannot open file %1.\nvesk-zrt-cli: %2\n")
-            .arg(missing, files::ReadErrorCause(ENOENT)));
+            .arg(QDir::toNativeSeparators(missing), files::ReadErrorCause(ENOENT)));
 }
 
 // Line ends stay CR LF: no LF becomes CR LF on the way (CR CR LF in the end).

@@ -373,14 +373,15 @@ void TestBadInput::badInput()
     // The cause on the line below, after a one-file command's message as after a batch's file line.
     if (!bad.cause.isEmpty() && !batchOwn)
         message += QStringLiteral("\nvesk-zrt-cli: ") + bad.cause;
-    message.replace(QLatin1String("{in}"), in)
+    const QString shownIn = QDir::toNativeSeparators(in);
+    message.replace(QLatin1String("{in}"), shownIn)
         .replace(QLatin1String("{ini}"), QDir::toNativeSeparators(ini))
         .replace(QLatin1String("{bin}"), binDir_->path())
         .replace(QLatin1String("{xdg}"), xdg)
         .replace(QLatin1String("{sys}"), sys);
     if (perFile) {
-        const QString progress = cmd.progress ? QStringLiteral("[1/1] FAILED %1\n").arg(in) : QString();
-        QCOMPARE(err, progress + QStringLiteral("vesk-zrt-cli: %1: %2\n").arg(in, message));
+        const QString progress = cmd.progress ? QStringLiteral("[1/1] FAILED %1\n").arg(shownIn) : QString();
+        QCOMPARE(err, progress + QStringLiteral("vesk-zrt-cli: %1: %2\n").arg(shownIn, message));
         QCOMPARE(p.readAllStandardOutput(), cmd.batchOut);
     } else {
         QCOMPARE(err, QStringLiteral("vesk-zrt-cli: ") + message + QLatin1Char('\n'));

@@ -146,7 +146,7 @@ void TestResultFile::loadFailures()
         try {
             LoadResultText(file);
         } catch (const FileOpenError& e) {
-            return e.message() == QStringLiteral("Cannot open file ") + file
+            return e.message() == QStringLiteral("Cannot open file ") + QDir::toNativeSeparators(file)
                 && e.cause() == files::ReadErrorCause(error) && !e.cause().isEmpty();
         }
         return false;
