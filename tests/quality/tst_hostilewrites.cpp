@@ -591,16 +591,17 @@ void TestHostileWrites::closedPipe()
 // old or new whole, and nothing hidden stays.
 void TestHostileWrites::killedExportIsRecovered()
 {
-    // Chunks beyond the few the workers write ahead of the first publish, so
-    // that the kill comes while some are still to be published.
-    constexpr int kFiles = 700;
+    // More progress lines than the pipe holds, which the test stops reading at
+    // the first: the run then waits on standard error with chunks still to
+    // publish, however late the kill comes on a loaded machine.
+    constexpr int kFiles = 1500;
     const auto inputs = [&](int variant) {
         for (int i = 0; i < kFiles; ++i) {
             QList<QByteArray> lines = fixtures::validLines();
             lines[2] = "N" + QByteArray::number(i);
             lines[15] = fixtures::taskRow(1, QByteArray::number(10 + variant), "2", "1"); // another chart too
             QVERIFY(fixtures::writeResultFile(
-                scene.in + QString("/%1.cry").arg(i, 3, 10, QChar('0')), fixtures::joinLines(lines)));
+                scene.in + QString("/%1.cry").arg(i, 4, 10, QChar('0')), fixtures::joinLines(lines)));
         }
     };
     const QString oldRef = scene.root + "/old", newRef = scene.root + "/new";
@@ -650,7 +651,8 @@ void TestHostileWrites::killedExportIsRecovered()
 // folder at the old path gets nothing.
 void TestHostileWrites::movedDuringExport()
 {
-    constexpr int kFiles = 1000;
+    // As above: the run cannot end before the folder moves.
+    constexpr int kFiles = 1500;
     for (int i = 0; i < kFiles; ++i)
         scene.result(QString("in/%1.cry").arg(i, 4, 10, QChar('0')), "N" + QByteArray::number(i));
     const QString moved = scene.root + "/moved";
@@ -670,7 +672,7 @@ void TestHostileWrites::movedDuringExport()
     err += p.readAllStandardError();
     QCOMPARE(p.exitCode(), 0);
     QVERIFY2(!err.contains("FAILED"), err.constData());
-    QCOMPARE(p.readAllStandardOutput(), QByteArray("1000 exported, 0 failed\n"));
+    QCOMPARE(p.readAllStandardOutput(), QByteArray::number(kFiles) + " exported, 0 failed\n");
     const QStringList left = entries(moved);
     QCOMPARE(left.size(), 2 * kFiles);
     for (const QString& f : left)
