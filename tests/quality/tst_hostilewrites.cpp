@@ -376,6 +376,15 @@ Run runCli(const Scene& s, const QStringList& args, rlim_t fileSizeLimit = RLIM_
         QStringList{"--config", s.ini} + args, 60000, {}, limitFileSize);
 }
 
+// An input folder with a long name: each progress line is long, so a few
+// hundred of them fill a pipe.
+QString longFolder(const Scene& s)
+{
+    const QString in = s.in + u'/' + QString(200, u'x');
+    QDir().mkpath(in);
+    return in;
+}
+
 } // namespace
 
 class TestHostileWrites : public QObject {
@@ -591,32 +600,33 @@ void TestHostileWrites::closedPipe()
 // old or new whole, and nothing hidden stays.
 void TestHostileWrites::killedExportIsRecovered()
 {
-    // More progress lines than the pipe holds, which the test stops reading at
-    // the first: the run then waits on standard error with chunks still to
+    // More progress than the pipe holds, which the test stops reading at the
+    // first line: the run then waits on standard error with chunks still to
     // publish, however late the kill comes on a loaded machine.
-    constexpr int kFiles = 1500;
+    constexpr int kFiles = 600;
+    const QString in = longFolder(scene);
     const auto inputs = [&](int variant) {
         for (int i = 0; i < kFiles; ++i) {
             QList<QByteArray> lines = fixtures::validLines();
             lines[2] = "N" + QByteArray::number(i);
             lines[15] = fixtures::taskRow(1, QByteArray::number(10 + variant), "2", "1"); // another chart too
             QVERIFY(fixtures::writeResultFile(
-                scene.in + QString("/%1.cry").arg(i, 4, 10, QChar('0')), fixtures::joinLines(lines)));
+                in + QString("/%1.cry").arg(i, 4, 10, QChar('0')), fixtures::joinLines(lines)));
         }
     };
     const QString oldRef = scene.root + "/old", newRef = scene.root + "/new";
     for (const QString& d : {oldRef, newRef})
         QVERIFY(QDir().mkpath(d));
     inputs(2);
-    QCOMPARE(runCli(scene, {"export", scene.in, "-d", newRef}).exitCode, 0);
+    QCOMPARE(runCli(scene, {"export", in, "-d", newRef}).exitCode, 0);
     inputs(1);
-    QCOMPARE(runCli(scene, {"export", scene.in, "-d", oldRef}).exitCode, 0);
-    QCOMPARE(runCli(scene, {"export", scene.in, "-d", scene.out}).exitCode, 0);
+    QCOMPARE(runCli(scene, {"export", in, "-d", oldRef}).exitCode, 0);
+    QCOMPARE(runCli(scene, {"export", in, "-d", scene.out}).exitCode, 0);
     inputs(2);
 
     QProcess p;
     p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"),
-        {"--config", scene.ini, "export", scene.in, "-d", scene.out, "--force", "-j", "2"});
+        {"--config", scene.ini, "export", in, "-d", scene.out, "--force", "-j", "2"});
     QVERIFY(p.waitForStarted());
     QByteArray err;
     while (!err.contains("] ok ") && p.state() == QProcess::Running) {
@@ -652,13 +662,15 @@ void TestHostileWrites::killedExportIsRecovered()
 void TestHostileWrites::movedDuringExport()
 {
     // As above: the run cannot end before the folder moves.
-    constexpr int kFiles = 1500;
+    constexpr int kFiles = 600;
+    const QString in = longFolder(scene);
     for (int i = 0; i < kFiles; ++i)
-        scene.result(QString("in/%1.cry").arg(i, 4, 10, QChar('0')), "N" + QByteArray::number(i));
+        scene.result(QDir(scene.root).relativeFilePath(in) + QString("/%1.cry").arg(i, 4, 10, QChar('0')),
+            "N" + QByteArray::number(i));
     const QString moved = scene.root + "/moved";
     QProcess p;
     p.start(QStringLiteral(VESK_BIN_DIR "/vesk-zrt-cli"),
-        {"--config", scene.ini, "export", scene.in, "-d", scene.out, "-j", "2"});
+        {"--config", scene.ini, "export", in, "-d", scene.out, "-j", "2"});
     QVERIFY(p.waitForStarted());
     QByteArray err;
     while (!err.contains("] ok ") && p.state() == QProcess::Running) {
