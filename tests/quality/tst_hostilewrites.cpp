@@ -380,7 +380,7 @@ Run runCli(const Scene& s, const QStringList& args, rlim_t fileSizeLimit = RLIM_
 // hundred of them fill a pipe.
 QString longFolder(const Scene& s)
 {
-    const QString in = s.in + u'/' + QString(200, u'x');
+    QString in = s.in + u'/' + QString(200, u'x');
     QDir().mkpath(in);
     return in;
 }
