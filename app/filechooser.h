@@ -54,11 +54,6 @@ FileFilter SaveFilter(const exporting::SaveDialogState& dialog = {});
 /// either is empty.
 QString TypedSavePath(const QString& folder, const QString& typed);
 
-/// Whether a save dialog about to go from `folder` into the folder `target`
-/// is walking into TypedSavePath(folder, typed), where that name is one the
-/// filter lists as a result file. Such a name is meant as the file, so the
-/// dialog refuses to go in; any other folder is walked into as usual. Paths
-/// compare as the platform's file names do.
 /// How the platform's file names compare.
 inline constexpr Qt::CaseSensitivity kFileNameCase =
 #if defined(_WIN32)
@@ -67,6 +62,11 @@ inline constexpr Qt::CaseSensitivity kFileNameCase =
     Qt::CaseSensitive;
 #endif
 
+/// Whether a save dialog about to go from `folder` into the folder `target`
+/// is walking into TypedSavePath(folder, typed), where that name is one the
+/// filter lists as a result file. Such a name is meant as the file, so the
+/// dialog refuses to go in; any other folder is walked into as usual. Paths
+/// compare as the platform's file names do.
 bool WalksIntoTypedFileName(const QString& folder, const QString& typed, const QString& target,
     const FileFilter& filter, Qt::CaseSensitivity names = kFileNameCase);
 

@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 #endif
 
 namespace app {
@@ -59,6 +60,19 @@ QString pathOf(IShellItem* item)
     return result;
 }
 
+// The folder the dialog shows and the text of its name box; nullopt when
+// either cannot be read.
+std::optional<std::pair<QString, QString>> folderAndTypedName(IFileDialog* dialog)
+{
+    ComRef<IShellItem> current;
+    PWSTR typed = nullptr;
+    if (FAILED(dialog->GetFolder(current.put())) || FAILED(dialog->GetFileName(&typed)) || !typed)
+        return std::nullopt;
+    const QString name = QString::fromWCharArray(typed);
+    CoTaskMemFree(typed);
+    return std::pair{pathOf(current.get()), name};
+}
+
 // Windows' dialog walks into a folder whose name is typed, as Qt's does, and
 // a second Save then writes inside it without a word. A name the filter
 // lists as a result file is meant as the file: going into a folder of that
@@ -95,14 +109,9 @@ public:
 
     HRESULT STDMETHODCALLTYPE OnFolderChanging(IFileDialog* dialog, IShellItem* target) override
     {
-        ComRef<IShellItem> current;
-        PWSTR typed = nullptr;
-        if (FAILED(dialog->GetFolder(current.put())) || FAILED(dialog->GetFileName(&typed)) || !typed)
-            return S_OK;
-        const QString name = QString::fromWCharArray(typed);
-        CoTaskMemFree(typed);
+        const auto typed = folderAndTypedName(dialog);
         const QString to = pathOf(target);
-        if (!WalksIntoTypedFileName(pathOf(current.get()), name, to, filter_))
+        if (!typed || !WalksIntoTypedFileName(typed->first, typed->second, to, filter_))
             return S_OK;
         const files::WriteError refusal = files::CannotCreate(QDir::toNativeSeparators(to), EISDIR);
         const std::wstring text
@@ -118,12 +127,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE OnFileOk(IFileDialog* dialog) override
     {
-        ComRef<IShellItem> current;
-        PWSTR typed = nullptr;
-        if (SUCCEEDED(dialog->GetFolder(current.put())) && SUCCEEDED(dialog->GetFileName(&typed)) && typed) {
-            typedPath_ = TypedSavePath(pathOf(current.get()), QString::fromWCharArray(typed));
-            CoTaskMemFree(typed);
-        }
+        if (const auto typed = folderAndTypedName(dialog))
+            typedPath_ = TypedSavePath(typed->first, typed->second);
         return S_OK;
     }
 
@@ -216,8 +221,8 @@ std::optional<QString> RunNativeSaveDialog(QWidget* parent, const exporting::Sav
 
     const std::wstring filterText = dialog.filter.toStdWString();
     const std::wstring patterns = dialog.filterPatterns.toStdWString();
-    const COMDLG_FILTERSPEC spec{filterText.c_str(), patterns.c_str()};
-    d->SetFileTypes(1, &spec);
+    const COMDLG_FILTERSPEC fileType{filterText.c_str(), patterns.c_str()};
+    d->SetFileTypes(1, &fileType);
     d->SetFileTypeIndex(1);
     d->SetTitle(dialog.title.toStdWString().c_str());
 

@@ -116,6 +116,11 @@ BatchSummary RunBatchExport(
 {
     const std::function<bool()> stopRequested
         = [&options] { return options.stopRequested && options.stopRequested(); };
+    const auto stoppedRun = [] {
+        BatchSummary stopped;
+        stopped.stopped = true;
+        return stopped;
+    };
     // The folder is ours from before the inputs are read to the last publish: another
     // run into it waits, and what a dead run left is undone first. A folder
     // that takes no lock is written unlocked and unjournaled.
@@ -123,11 +128,8 @@ BatchSummary RunBatchExport(
     // manager) gets every output still, and its old path nothing.
     const files::fs::Folder folder(options.outDir);
     const files::fs::FolderLock lock(folder, stopRequested);
-    if (stopRequested()) {
-        BatchSummary stopped;
-        stopped.stopped = true;
-        return stopped;
-    }
+    if (stopRequested())
+        return stoppedRun();
     // Undone and read while the inputs are collected and decoded: with the
     // outputs of a former run there, each is a long walk through the folder. An input in
     // the folder that the undoing puts back is read again when staged, and
@@ -153,11 +155,8 @@ BatchSummary RunBatchExport(
 
     std::vector<batch::Plan> plans = batch::DecodeNames(inputs, key, kinds, workers, stopRequested);
     const FolderRead read = reading.get();
-    if (stopRequested()) {
-        BatchSummary stopped;
-        stopped.stopped = true;
-        return stopped;
-    }
+    if (stopRequested())
+        return stoppedRun();
     const batch::RunContext run{
         key, kinds, options.outDir, folder, options.force, read.journaled, stopRequested};
     batch::ClaimOutputs(plans, options.outDir, folder, read.listing, options.force, workers);

@@ -138,6 +138,16 @@ void press(HWND dialog, int button)
         reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
 }
 
+// Types text into the name box and presses Save; false while there is no box.
+bool typeAndSave(HWND dialog, HWND name, const wchar_t* text)
+{
+    if (!name)
+        return false;
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    press(dialog, IDOK);
+    return true;
+}
+
 } // namespace
 
 class TestNativeSaveDialog : public QObject {
@@ -180,12 +190,8 @@ void TestNativeSaveDialog::refusesAFolderAtAResultName()
     Driver d({
         [&] { return (driver->dialog = findDialog(state.title)) != nullptr; },
         [&] {
-            const HWND name = nameBox(driver->dialog, QStringLiteral("new ZRT.txt"));
-            if (name) {
-                SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"r ZRT.txt"));
-                press(driver->dialog, IDOK);
-            }
-            return name != nullptr;
+            return typeAndSave(
+                driver->dialog, nameBox(driver->dialog, QStringLiteral("new ZRT.txt")), L"r ZRT.txt");
         },
         [&] {
             box = findDialog(QString::fromUtf16(kApplicationTitle), driver->dialog);
@@ -201,12 +207,8 @@ void TestNativeSaveDialog::refusesAFolderAtAResultName()
         [&] {
             if (!IsWindow(driver->dialog) || IsWindow(box))
                 return false;
-            const HWND name = nameBox(driver->dialog, QStringLiteral("r ZRT.txt"));
-            if (name) {
-                SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"r ZRT 2.txt"));
-                press(driver->dialog, IDOK);
-            }
-            return name != nullptr;
+            return typeAndSave(
+                driver->dialog, nameBox(driver->dialog, QStringLiteral("r ZRT.txt")), L"r ZRT 2.txt");
         },
     });
     driver = &d;
@@ -233,12 +235,8 @@ void TestNativeSaveDialog::walksIntoAnyOtherFolder()
     Driver d({
         [&] { return (driver->dialog = findDialog(state.title)) != nullptr; },
         [&] {
-            const HWND name = nameBox(driver->dialog, QStringLiteral("new ZRT.txt"));
-            if (name) {
-                SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"sub"));
-                press(driver->dialog, IDOK);
-            }
-            return name != nullptr;
+            return typeAndSave(
+                driver->dialog, nameBox(driver->dialog, QStringLiteral("new ZRT.txt")), L"sub");
         },
         // No message, while the dialog goes in.
         [&] {
@@ -252,11 +250,7 @@ void TestNativeSaveDialog::walksIntoAnyOtherFolder()
             HWND name = nameBox(driver->dialog, QStringLiteral("sub"));
             if (!name)
                 name = nameBox(driver->dialog, QString());
-            if (name) {
-                SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"x.txt"));
-                press(driver->dialog, IDOK);
-            }
-            return name != nullptr;
+            return typeAndSave(driver->dialog, name, L"x.txt");
         },
     });
     driver = &d;
